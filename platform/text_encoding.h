@@ -1,0 +1,25 @@
+// Conversion between CP932 (Shift_JIS as Japanese Windows writes it) and UTF-8.
+//
+// Data text (banks, files, documents, pages) is CP932 bytes held in std::string; text shown in
+// a window or printed on a terminal is UTF-8. This module is the only place that converts.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+// CP932 bytes to UTF-8. nullopt when the bytes are not valid CP932.
+std::optional<std::string> Cp932ToUtf8(std::string_view cp932);
+
+// UTF-8 to CP932 bytes. nullopt when the text is not valid UTF-8 or has a character that
+// CP932 cannot hold.
+std::optional<std::string> Utf8ToCp932(std::string_view utf8);
+
+// Lenient forms for display and for fixed texts: invalid input is replaced by '?'.
+std::string Cp932ToUtf8Lossy(std::string_view cp932);
+std::string Utf8ToCp932Lossy(std::string_view utf8);
+
+// True when the byte starts a double-byte Shift_JIS character (0x81-0x9F, 0xE0-0xFC).
+constexpr bool IsSjisLeadByte(unsigned char byte) {
+    return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
+}

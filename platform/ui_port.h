@@ -1,0 +1,56 @@
+// UiPort: the one door from the core to the person in front of the tool.
+//
+// The core never opens a window. It asks the port for a message box, finds a progress window by
+// its caption and posts it messages, pumps pending messages while it waits, and switches the
+// wait cursor. Texts are UTF-8. The desktop tool, the command-line tool and the tests each have
+// their own implementation.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// An opaque window handle; 0 means "no window" (a message box then has no owner).
+using WindowHandle = std::uintptr_t;
+
+enum class MessageStyle {
+    Error,             // exclamation icon, OK
+    Warning,           // warning icon, OK
+    QuestionOkCancel,  // question icon, OK and Cancel
+    QuestionYesNo,     // question icon, Yes and No
+    Information,       // information icon, OK
+};
+
+enum class MessageResult { Ok, Cancel, Yes, No };
+
+// Messages understood by the progress windows, posted with one integer argument.
+constexpr unsigned kWmUser = 0x0400;
+constexpr unsigned WM_PRG_UPDATE = kWmUser + 100;    // advance the bar by the argument
+constexpr unsigned WM_PRG_STARTPOS = kWmUser + 101;  // set the start position
+constexpr unsigned WM_PRG_ENDPOS = kWmUser + 102;    // set the end position
+constexpr unsigned WM_PRG_RANGE = kWmUser + 103;     // set the range
+constexpr unsigned WM_PRG_STEP = kWmUser + 104;      // advance by one step
+
+// Captions of the two progress windows.
+inline constexpr std::string_view kCommProgressCaption = "データ通信実行中";
+inline constexpr std::string_view kFileProgressCaption = "ファイル作成中";
+
+class UiPort {
+public:
+    virtual ~UiPort() = default;
+
+    // Shows a modal message box and returns the button pressed.
+    virtual MessageResult MessageBox(WindowHandle owner, std::string_view text,
+                                     std::string_view caption, MessageStyle style) = 0;
+    // The top-level window whose caption is exactly the given text; 0 when there is none.
+    virtual WindowHandle FindWindow(std::string_view caption) = 0;
+    // Queues a message for the window; safe from any thread. False when the window is gone.
+    virtual bool PostMessage(WindowHandle window, unsigned message, long argument) = 0;
+    // Handles at most maxCount pending messages of the calling (user-interface) thread.
+    virtual void PumpMessages(int maxCount) = 0;
+    // The wait cursor on (true) or the normal cursor back (false).
+    virtual void ShowWaitCursor(bool on) = 0;
+};
+
+// Posts a message to the window with the given caption, if it exists. True when posted.
+bool PostToWindowByCaption(UiPort& ui, std::string_view caption, unsigned message, long argument);

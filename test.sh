@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Installs what the build and the tests need, builds the tool twice (normal, and with
+# AddressSanitizer + UndefinedBehaviorSanitizer) and runs every test in both builds.
+set -euo pipefail
+cd "$(dirname "$0")"
+source scripts/packages.sh
+vornex_install_packages "${VORNEX_TEST_PACKAGES[@]}"
+
+jobs=$(nproc 2>/dev/null || echo 2)
+
+build_and_test() {
+    local dir=$1
+    shift
+    echo "== $dir: configure and build"
+    cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+    cmake --build "$dir" -j "$jobs"
+    echo "== $dir: tests"
+    ctest --test-dir "$dir" -j "$jobs" --output-on-failure "${CTEST_EXTRA[@]}"
+}
+
+CTEST_EXTRA=()
+build_and_test build
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+build_and_test build-asan -DVORNEX_SANITIZE=address
+if [ -f scripts/tsan-labels ]; then
+    CTEST_EXTRA=(-L "$(cat scripts/tsan-labels)")
+    export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
+    build_and_test build-tsan -DVORNEX_SANITIZE=thread
+fi

@@ -1,0 +1,37 @@
+#include "platform/text_encoding.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// ① ㈱ ～ and a half-width katakana, as CP932 bytes and as UTF-8.
+const std::string kCp932 = "\x87\x40\x87\x8A\x81\x60\xB1\x83\x5C";
+const std::string kUtf8 = "①㈱～ｱソ";
+
+TEST(TextEncoding, Cp932CharactersOfBusinessNamesRoundTrip) {
+    EXPECT_EQ(Cp932ToUtf8(kCp932).value(), kUtf8);
+    EXPECT_EQ(Utf8ToCp932(kUtf8).value(), kCp932);
+    EXPECT_EQ(Utf8ToCp932("ABC 123").value(), "ABC 123");
+}
+
+TEST(TextEncoding, InvalidInputIsRefusedOrReplaced) {
+    EXPECT_FALSE(Cp932ToUtf8("\x81").has_value());         // lead byte without trail byte
+    EXPECT_FALSE(Utf8ToCp932("\xC3").has_value());         // cut UTF-8 sequence
+    EXPECT_FALSE(Utf8ToCp932("\xF0\x9F\x98\x80").has_value());  // emoji: not in CP932
+    EXPECT_EQ(Cp932ToUtf8Lossy("A\x81"), "A?");
+    EXPECT_EQ(Utf8ToCp932Lossy("A\xF0\x9F\x98\x80Z").front(), 'A');
+    EXPECT_EQ(Utf8ToCp932Lossy("A\xF0\x9F\x98\x80Z").back(), 'Z');
+}
+
+TEST(TextEncoding, LeadByteRanges) {
+    struct Case {
+        unsigned char byte;
+        bool lead;
+    };
+    const Case cases[] = {{0x40, false}, {0x80, false}, {0x81, true}, {0x9F, true},
+                          {0xA0, false}, {0xB1, false}, {0xDF, false}, {0xE0, true},
+                          {0xFC, true},  {0xFD, false}, {0xFF, false}};
+    for (const Case& c : cases) EXPECT_EQ(IsSjisLeadByte(c.byte), c.lead) << int(c.byte);
+}
+
+}  // namespace
