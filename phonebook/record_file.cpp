@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "phonebook/column_lines.h"
 #include "phonebook/extension_directory.h"
 #include "phonebook/fixed_field.h"
 #include "phonebook/header_record.h"

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "phone_book_fixture.h"
+#include "phonebook/column_lines.h"
 #include "phonebook/dial_code.h"
 #include "phonebook/extension_directory.h"
 #include "phonebook/speed_dial.h"
@@ -18,9 +19,8 @@
 
 namespace {
 
-const std::string kSpeedDialColumns =
-    *Utf8ToCp932("短縮番号,電話番号,名前,ヨミガナ,用途,短縮G,外線G");
-const std::string kExtensionColumns = *Utf8ToCp932("収容位置,内線番号,内線名称,ヨミガナ");
+const std::string kSpeedDialColumns = *Utf8ToCp932(kSpeedDialColumnLine);
+const std::string kExtensionColumns = *Utf8ToCp932(kExtensionColumnLine);
 
 // ① ㈱ ～ as CP932.
 const std::string kCircledOne = "\x87\x40";
