@@ -5,8 +5,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -18,7 +16,7 @@
 #include "phonebook/record_file.h"
 #include "phonebook/text_replace.h"
 #include "phonebook/transfer_documents.h"
-#include "platform/atomic_file.h"
+#include "platform/file_bytes.h"
 #include "platform/path_text.h"
 #include "platform/system_info.h"
 #include "platform/temp_file.h"
@@ -57,17 +55,6 @@ class CRemoveOnExit {
 std::filesystem::path FolderOf(const std::filesystem::path& path) {
     std::filesystem::path folder = path.parent_path();
     return folder.empty() ? std::filesystem::path(".") : folder;
-}
-
-// The whole file; nullopt when it cannot be opened or read.
-std::optional<std::string> ReadWholeFile(const std::filesystem::path& path) {
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) return std::nullopt;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return std::nullopt;
-    return bytes;
 }
 
 // The next line of a document as a line-by-line text read sees it: up to LF, without the LF and
@@ -158,6 +145,8 @@ std::filesystem::path CreateLoadTempFile(const std::filesystem::path& chosen, Fi
 // Turns the chosen document into a temporary record file and reads it. The result is the
 // message to show, empty when the load succeeded.
 std::string_view LoadDocument(const std::filesystem::path& path, int kind) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) return kNoFile;
     std::optional<std::string> bytes = ReadWholeFile(path);
     if (!bytes) return kNoFile;
     FilePtr file;
@@ -226,8 +215,7 @@ bool SaveDocument(const std::filesystem::path& path, int kind, Clock& clock) {
     }
     document += kind == kLocalFileSpeedDial ? "</systan>\r\n</root>" : "</naisen>\r\n</root>";
 
-    CAtomicFile file(path);
-    return file.Open() && file.Write(document) && file.Commit();
+    return WriteWholeFile(path, document);
 }
 
 bool ValidKind(int kind) { return kind == kLocalFileSpeedDial || kind == kLocalFileExtension; }

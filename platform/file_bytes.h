@@ -1,0 +1,14 @@
+// Whole files as bytes.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+// The file's bytes; nullopt when it cannot be opened or read.
+std::optional<std::string> ReadWholeFile(const std::filesystem::path& path);
+
+// Replaces the file with the bytes atomically (CAtomicFile): either the whole new content is
+// there or the old file is left as it was. False on failure.
+bool WriteWholeFile(const std::filesystem::path& path, std::string_view bytes);
