@@ -1,0 +1,128 @@
+// CTcpSocket: one TCP socket with the line, bulk and time-out operations of the main-unit
+// exchange and of the browser server.
+//
+//   CTcpSocket socket(ui, clock);
+//   socket.SetCipher(&context);             // link sockets only; others stay plain
+//   if (socket.Create(SOCK_STREAM) && socket.Connect("192.168.1.10", 9000)) {
+//       socket.SendLine(request);           // request text, CR LF added
+//       int timeout = 3;
+//       std::string line;
+//       int n = socket.ReadLine(line, 1024, &timeout);   // -1 and timeout -1: timed out
+//   }
+//
+// Results are 1/0, counts or -1 as each operation says; nothing throws. Every wait that is
+// not a socket time-out (the one-second pause before a body, the 50 ms re-wait of ReadLine)
+// goes through the Clock. Progress of bulk transfers is posted to the window captioned
+// "データ通信実行中" when it exists. Sends never raise SIGPIPE. One thread uses an object at a
+// time.
+#pragma once
+
+#include <netinet/in.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "link/cipher.h"
+#include "platform/clock.h"
+#include "platform/ui_port.h"
+
+struct ListenParams {
+    std::uint16_t port;  // host order; 0 lets the system choose (see LocalPort)
+    int backlog;
+};
+
+// Starts a helper program with an argument vector; see StartHelperProgram.
+using HelperStarter = std::function<bool(const std::vector<std::string>&)>;
+
+constexpr int kSocketTypeStream = 1;         // SOCK_STREAM, the only type used
+constexpr std::size_t kMaxConnectHost = 45;  // longest host text Connect accepts
+constexpr int kBulkPiece = 1024;             // bytes per receive or send of a bulk transfer
+constexpr int kDefaultAcceptWaitSeconds = 30;
+
+class CTcpSocket {
+  public:
+    CTcpSocket(UiPort& ui, Clock& clock);
+    virtual ~CTcpSocket();
+    CTcpSocket(const CTcpSocket&) = delete;
+    CTcpSocket& operator=(const CTcpSocket&) = delete;
+
+    // Opens a socket of the type; 0 without change when the object already holds one.
+    int Create(int type);
+    // Takes over a connected socket handle (a socket pair in tests, say); 0 when one is held.
+    int Attach(int handle, int type = kSocketTypeStream);
+    // SO_REUSEADDR, bind to all addresses and the port, listen. Bind and listen failures show
+    // a message owned by the owner window.
+    int BindListen(const ListenParams& params);
+    // Waits without limit for a connection and hands it to the idle object out.
+    int Accept(CTcpSocket& out);
+    // As Accept, waiting at most the given seconds (0 or less: no limit).
+    int AcceptWait(CTcpSocket& out, int seconds = kDefaultAcceptWaitSeconds);
+    // Deletes the host's ARP entry (helper program, not waited for), resolves the host (name
+    // or dotted IPv4 address) and connects. A host text longer than 45 characters fails at
+    // once, without any network activity.
+    int Connect(std::string_view host, int port);
+
+    // One receive of up to size bytes, deciphered (over size bytes) unless the mode is
+    // CipherNone. Bytes received, 0 when the peer closed, negative on error.
+    int Receive(char* buffer, int size);
+    // Reads a line byte by byte. The line ends with CR LF (neither stored), when the peer
+    // closes, or when capacity - 1 characters are stored (the rest stays for the next call).
+    // With timeoutSeconds given, each byte is waited for at most that long (0 or less: no
+    // limit); running out sets *timeoutSeconds to -1 and returns -1. Returns the characters
+    // stored, or -1 on an error.
+    int ReadLine(std::string& line, int capacity, int* timeoutSeconds = nullptr);
+    // Pauses one second, then receives until size bytes came, the peer closed or a wait of
+    // seconds (0 or less: no limit) ran out; deciphers size bytes unless the mode is
+    // CipherNone. Bytes received, or -1 on an error.
+    int ReceiveAll(char* buffer, int size, int seconds);
+    // As ReceiveAll in pieces of at most 1024 bytes, posting the running total as WM_PRG_STEP
+    // when report is 1; always deciphers (when the socket has a cipher context).
+    int ReceiveBulk(char* buffer, int size, int seconds, int report);
+    // One send of len bytes, enciphered in place first in CipherBoth. The send's result.
+    int Send(char* data, int len);
+    // Send of the text plus CR LF; callers compare the result with the text length + 2.
+    int SendLine(std::string_view text);
+    // Enciphers the whole buffer in place (when the socket has a cipher context), then sends it
+    // in pieces of at most 1024 bytes, posting WM_PRG_STEP after each piece but the first when
+    // report is 1. The total sent, or the negative result of the failing send.
+    int SendBulk(char* data, int len, int report);
+    // Shuts down and closes; always 1.
+    int Close();
+
+    // Local IPv4 address as dotted text; empty when it cannot be read.
+    std::string OwnAddress() const;
+    // The local port (after BindListen with port 0, the one chosen); 0 when unknown.
+    int LocalPort() const;
+    // The connecting peer's address as dotted text (after Accept); empty before.
+    std::string PeerAddress() const;
+    int SetKeepAlive(int value);
+
+    bool IsOpen() const { return m_hSocket != -1; }
+    int Handle() const { return m_hSocket; }
+    void SetOwner(WindowHandle owner) { m_owner = owner; }
+    void SetCipher(CipherContext* context) { m_pCipher = context; }
+    void SetHelperStarter(HelperStarter starter) { m_startHelper = std::move(starter); }
+
+  private:
+    // 1 readable, 0 time-out, -1 error.
+    int WaitReadable(int seconds);
+    int ReceiveLoop(char* buffer, int size, int seconds, int piece, int report);
+    void Decipher(char* buffer, int size);
+    int AcceptInto(CTcpSocket& out);
+
+    UiPort& m_ui;
+    Clock& m_clock;
+    int m_hSocket = -1;
+    int m_nType = 0;
+    sockaddr_in m_peer{};
+    WindowHandle m_owner = 0;
+    CipherContext* m_pCipher = nullptr;
+    HelperStarter m_startHelper;
+};
+
+// The socket library needs no start-up or clean-up here; both succeed.
+int SocketsStartup();
+int SocketsCleanup();

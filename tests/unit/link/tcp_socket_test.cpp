@@ -1,0 +1,250 @@
+#include "link/tcp_socket.h"
+
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "link/keystream_cipher.h"
+#include "platform/recording_ui_port.h"
+
+namespace {
+
+// A CTcpSocket on one end of a socket pair; the test writes and reads the raw other end.
+class SocketPairTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        int ends[2];
+        ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends), 0);
+        ASSERT_EQ(socket.Attach(ends[0]), 1);
+        peer = ends[1];
+    }
+    void TearDown() override { ClosePeer(); }
+
+    void PeerWrite(const std::string& bytes) {
+        ASSERT_EQ(write(peer, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    }
+    std::string PeerRead(std::size_t count) {
+        std::string bytes(count, '\0');
+        std::size_t got = 0;
+        while (got < count) {
+            ssize_t n = read(peer, bytes.data() + got, count - got);
+            if (n <= 0) break;
+            got += static_cast<std::size_t>(n);
+        }
+        bytes.resize(got);
+        return bytes;
+    }
+    void ClosePeer() {
+        if (peer >= 0) close(peer);
+        peer = -1;
+    }
+
+    CRecordingUiPort ui;
+    FakeClock clock;
+    CTcpSocket socket{ui, clock};
+    int peer = -1;
+};
+
+}  // namespace
+
+TEST_F(SocketPairTest, ReadLineEndsAtCrLfAndKeepsLoneCrAndLf) {
+    PeerWrite("abc\ndef\r\nx\ry\r\n\r\n");
+    std::string line;
+    int timeout = 5;
+    ASSERT_EQ(socket.ReadLine(line, 1024, &timeout), 7);
+    EXPECT_EQ(line, "abc\ndef");
+    EXPECT_EQ(line[3], '\n');
+    EXPECT_EQ(socket.ReadLine(line, 1024), 3);
+    EXPECT_EQ(line, "x\ry");
+    EXPECT_EQ(socket.ReadLine(line, 1024, &timeout), 0);  // the empty line
+    EXPECT_EQ(timeout, 5);
+}
+
+TEST_F(SocketPairTest, ReadLineCutsAtCapacityAndLeavesTheRest) {
+    std::string longLine(2000, 'L');
+    longLine[1022] = 'A';
+    longLine[1023] = 'B';
+    PeerWrite(longLine + "\r\nnext\r\n");
+    std::string line;
+    ASSERT_EQ(socket.ReadLine(line, 1024), 1023);
+    EXPECT_EQ(line, longLine.substr(0, 1023));
+    EXPECT_EQ(line.back(), 'A');
+    ASSERT_EQ(socket.ReadLine(line, 1024), 977);
+    EXPECT_EQ(line, longLine.substr(1023));
+    EXPECT_EQ(socket.ReadLine(line, 1024), 4);
+    EXPECT_EQ(line, "next");
+}
+
+TEST_F(SocketPairTest, ReadLineReturnsTheTextBeforeAClose) {
+    PeerWrite("ab");
+    ClosePeer();
+    std::string line;
+    int timeout = 3;
+    EXPECT_EQ(socket.ReadLine(line, 1024, &timeout), 2);
+    EXPECT_EQ(line, "ab");
+    EXPECT_EQ(socket.ReadLine(line, 1024, &timeout), 0);
+    EXPECT_EQ(line, "");
+    EXPECT_EQ(timeout, 3);
+}
+
+TEST_F(SocketPairTest, ReadLineTimeOutSetsTheVariable) {
+    PeerWrite("partial");
+    std::string line;
+    int timeout = 1;
+    EXPECT_EQ(socket.ReadLine(line, 1024, &timeout), -1);
+    EXPECT_EQ(timeout, -1);
+}
+
+TEST(TcpSocket, ReadLineErrorLeavesTheTimeOutVariable) {
+    // A pipe is readable but not a socket: the receive itself fails.
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    ASSERT_EQ(write(ends[1], "x", 1), 1);
+    CRecordingUiPort ui;
+    FakeClock clock;
+    CTcpSocket socket(ui, clock);
+    ASSERT_EQ(socket.Attach(ends[0], 0), 1);
+    std::string line;
+    int timeout = 5;
+    EXPECT_EQ(socket.ReadLine(line, 1024, &timeout), -1);
+    EXPECT_EQ(timeout, 5);
+    EXPECT_EQ(socket.ReadLine(line, 1024), -1);
+    close(ends[1]);
+}
+
+TEST_F(SocketPairTest, ReceiveAllPausesOneSecondFirstAndStopsAtTheLength) {
+    PeerWrite("0123456789tail");
+    std::vector<char> buffer(10);
+    EXPECT_EQ(socket.ReceiveAll(buffer.data(), 10, 5), 10);
+    EXPECT_EQ(std::string(buffer.begin(), buffer.end()), "0123456789");
+    EXPECT_EQ(clock.TotalSlept(), std::chrono::milliseconds(1000));
+    EXPECT_EQ(clock.SleepCount(), 1);
+
+    // A close before the length ends the receive with the count so far.
+    ClosePeer();
+    EXPECT_EQ(socket.ReceiveAll(buffer.data(), 10, 5), 4);
+    EXPECT_EQ(std::string(buffer.data(), 4), "tail");
+}
+
+TEST_F(SocketPairTest, BulkTransfersGoInPiecesAndReportProgress) {
+    WindowHandle progress = ui.AddWindow(std::string(kCommProgressCaption));
+    std::string body(3000, '\0');
+    for (std::size_t i = 0; i < body.size(); ++i) body[i] = static_cast<char>('a' + i % 26);
+    std::string sent = body;
+    EXPECT_EQ(socket.SendBulk(sent.data(), 3000, 1), 3000);
+    EXPECT_EQ(PeerRead(3000), body);
+    std::vector<long> steps;
+    for (const auto& post : ui.PostsTo(progress)) {
+        EXPECT_EQ(post.message, WM_PRG_STEP);
+        steps.push_back(post.argument);
+    }
+    // No report after the first piece.
+    EXPECT_EQ(steps, (std::vector<long>{2048, 3000}));
+
+    PeerWrite(body);
+    std::vector<char> buffer(3000);
+    EXPECT_EQ(socket.ReceiveBulk(buffer.data(), 3000, 5, 1), 3000);
+    EXPECT_EQ(std::string(buffer.begin(), buffer.end()), body);
+    steps.clear();
+    for (const auto& post : ui.PostsTo(progress)) steps.push_back(post.argument);
+    EXPECT_EQ(steps, (std::vector<long>{2048, 3000, 1024, 2048, 3000}));
+
+    // Without the report flag nothing is posted.
+    PeerWrite("xyz");
+    EXPECT_EQ(socket.ReceiveBulk(buffer.data(), 3, 5, 0), 3);
+    EXPECT_EQ(ui.PostsTo(progress).size(), 5u);
+}
+
+TEST_F(SocketPairTest, CipherModesDecideWhichDirectionsPassTheCipher) {
+    CKeystreamCipher cipher;
+    CKeystreamCipher peerCipher;
+    CipherKeyArea area{};
+    CipherContext context{&cipher, cipher.KeyCreate(area), CipherReceiveOnly};
+    CipherKeyHandle peerKey = peerCipher.KeyImport(area);
+    socket.SetCipher(&context);
+
+    auto peerEncipher = [&](std::string bytes) {
+        peerCipher.SendEncrypt(peerKey, static_cast<int>(bytes.size()), bytes.data(), bytes.data());
+        return bytes;
+    };
+    auto peerDecipher = [&](std::string bytes) {
+        peerCipher.RecvDecrypt(peerKey, static_cast<int>(bytes.size()), bytes.data(), bytes.data());
+        return bytes;
+    };
+
+    // Receive-only: the request goes out plain, the answer line is deciphered byte by byte.
+    EXPECT_EQ(socket.SendLine("GET /connection.xml HTTP/1.1"), 30);
+    EXPECT_EQ(PeerRead(30), "GET /connection.xml HTTP/1.1\r\n");
+    PeerWrite(peerEncipher("HTTP/1.1 200 OK\r\n"));
+    std::string line;
+    EXPECT_EQ(socket.ReadLine(line, 1024), 15);
+    EXPECT_EQ(line, "HTTP/1.1 200 OK");
+
+    // Both: sends are enciphered too.
+    context.mode = CipherBoth;
+    EXPECT_EQ(socket.SendLine("GET /naisen.txt HTTP/1.1"), 26);
+    EXPECT_EQ(peerDecipher(PeerRead(26)), "GET /naisen.txt HTTP/1.1\r\n");
+    std::string body = "<root>①㈱</root>";
+    std::string sent = body;
+    EXPECT_EQ(socket.SendBulk(sent.data(), static_cast<int>(sent.size()), 0),
+              static_cast<int>(body.size()));
+    EXPECT_EQ(peerDecipher(PeerRead(body.size())), body);
+
+    // None: plain lines and plain ReceiveAll, but bulk transfers are always enciphered.
+    context.mode = CipherNone;
+    PeerWrite("plain\r\n");
+    EXPECT_EQ(socket.ReadLine(line, 1024), 5);
+    EXPECT_EQ(line, "plain");
+    PeerWrite("abc");
+    char three[3];
+    EXPECT_EQ(socket.ReceiveAll(three, 3, 5), 3);
+    EXPECT_EQ(std::string(three, 3), "abc");
+    PeerWrite(peerEncipher(body));
+    std::vector<char> buffer(body.size());
+    EXPECT_EQ(socket.ReceiveBulk(buffer.data(), static_cast<int>(body.size()), 5, 0),
+              static_cast<int>(body.size()));
+    EXPECT_EQ(std::string(buffer.begin(), buffer.end()), body);
+    EXPECT_EQ(cipher.UnknownKeyCalls(), 0);
+}
+
+TEST(TcpSocket, CreateCloseAndConnectLimits) {
+    CRecordingUiPort ui;
+    FakeClock clock;
+    CTcpSocket socket(ui, clock);
+    EXPECT_EQ(socket.Close(), 1);  // idle: nothing to do
+    std::vector<std::vector<std::string>> started;
+    socket.SetHelperStarter([&](const std::vector<std::string>& arguments) {
+        started.push_back(arguments);
+        return false;  // as if arp were missing: no error
+    });
+    ASSERT_EQ(socket.Create(kSocketTypeStream), 1);
+    int handle = socket.Handle();
+    EXPECT_EQ(socket.Create(kSocketTypeStream), 0);
+    EXPECT_EQ(socket.Handle(), handle);
+
+    // 46 characters: refused before anything is started or resolved.
+    EXPECT_EQ(socket.Connect(std::string(46, 'a'), 9000), 0);
+    EXPECT_TRUE(started.empty());
+    EXPECT_EQ(socket.Handle(), handle);
+
+    // A name gets its ARP deletion too, with the host as the one argument; a host that looks
+    // like an option is never handed to the helper.
+    socket.Connect("localhost", 1);
+    EXPECT_EQ(started, (std::vector<std::vector<std::string>>{{"arp", "-d", "localhost"}}));
+    CTcpSocket other(ui, clock);
+    other.SetHelperStarter([&](const std::vector<std::string>& arguments) {
+        started.push_back(arguments);
+        return true;
+    });
+    other.Create(kSocketTypeStream);
+    EXPECT_EQ(other.Connect("-f/etc/ethers", 9000), 0);
+    EXPECT_EQ(started.size(), 1u);
+
+    EXPECT_EQ(socket.Close(), 1);
+    EXPECT_FALSE(socket.IsOpen());
+    EXPECT_EQ(socket.OwnAddress(), "");
+    EXPECT_TRUE(ui.Messages().empty());
+}
