@@ -1,0 +1,169 @@
+// Record files and the duplicate rule over a full phone book, each beside a baseline that moves
+// the same bytes without the phone book's rules: a plain write and read of a file of the same
+// size, and a plain scan of the speed-dial table.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "phonebook/edit_check.h"
+#include "phonebook/fixed_field.h"
+#include "phonebook/phone_book_bank.h"
+#include "phonebook/record_buffer.h"
+#include "phonebook/record_file.h"
+#include "phonebook/speed_dial.h"
+#include "phonebook/usage_group_list.h"
+#include "platform/clock.h"
+#include "platform/path_text.h"
+
+namespace {
+
+// A scratch folder for the benchmark's files, removed at exit.
+class ScratchFolder {
+  public:
+    ScratchFolder() {
+        char pattern[] = "/tmp/vornex-bench-XXXXXX";
+        if (mkdtemp(pattern) != nullptr) m_path = pattern;
+    }
+    ~ScratchFolder() {
+        std::error_code ec;
+        std::filesystem::remove_all(m_path, ec);
+    }
+    const std::filesystem::path& Path() const { return m_path; }
+
+  private:
+    std::filesystem::path m_path;
+};
+
+ScratchFolder& Scratch() {
+    static ScratchFolder folder;
+    return folder;
+}
+
+// Every speed-dial number filled with a distinct phone number, a name, a reading and usage 1.
+void FillFullBook() {
+    static bool filled = false;
+    if (filled) return;
+    SetStartUpPhoneBook();
+    EmptyUsageGroupList();
+    for (int number = 0; number < kSpeedDialCount; ++number) {
+        ExchangeRecord record = ExchangeRecord::Empty();
+        char text[32];
+        std::snprintf(text, sizeof text, "0312%08d", number);
+        SetFieldText(record.PhoneNumber, text);
+        std::snprintf(text, sizeof text, "\x87\x40NAME%04d\x87\x8A", number);
+        SetFieldText(record.Name, text);
+        SetFieldText(record.Reading, "\xB6\xB2\xBC\xAC\xD2\xB2");
+        SetFieldText(record.Usage, "1");
+        SetFieldText(record.SpeedDialGroup, "05");
+        record.TrunkGroup = static_cast<unsigned char>(number % 7);
+        PutSpeedDial(number, record);
+    }
+    filled = true;
+}
+
+std::string SpeedDialFile() {
+    FillFullBook();
+    WorkFolder = FolderText(Scratch().Path());
+    RecordFileName = "sys-tan.txt";
+    FakeClock clock;
+    WriteRecordFile(kRecordFileSpeedDial, clock);
+    return (Scratch().Path() / "sys-tan.txt").string();
+}
+
+std::size_t FileSize(const std::string& path) {
+    std::error_code ec;
+    auto size = std::filesystem::file_size(path, ec);
+    return ec ? 0 : static_cast<std::size_t>(size);
+}
+
+void BM_WriteRecordFile(benchmark::State& state) {
+    std::string path = SpeedDialFile();
+    FakeClock clock;
+    for (auto _ : state) {
+        if (WriteRecordFile(kRecordFileSpeedDial, clock) != 0) state.SkipWithError("write failed");
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * FileSize(path)));
+}
+BENCHMARK(BM_WriteRecordFile)->Unit(benchmark::kMillisecond);
+
+// Baseline: the same number of bytes written to a file, synced (as the record file is) or not.
+void PlainWrite(benchmark::State& state, bool sync) {
+    std::string bytes(FileSize(SpeedDialFile()), 'x');
+    std::string path = (Scratch().Path() / "plain.txt").string();
+    for (auto _ : state) {
+        int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        bool ok =
+            fd >= 0 && write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+        if (ok && sync) ok = fsync(fd) == 0;
+        if (fd >= 0) close(fd);
+        if (!ok) state.SkipWithError("write failed");
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
+}
+void BM_PlainWrite(benchmark::State& state) { PlainWrite(state, false); }
+void BM_PlainWriteSynced(benchmark::State& state) { PlainWrite(state, true); }
+BENCHMARK(BM_PlainWrite)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainWriteSynced)->Unit(benchmark::kMillisecond);
+
+void BM_ReadRecordFile(benchmark::State& state) {
+    std::string path = SpeedDialFile();
+    for (auto _ : state) {
+        if (ReadRecordFile(kRecordFileSpeedDial) != 0) state.SkipWithError("read failed");
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * FileSize(path)));
+}
+BENCHMARK(BM_ReadRecordFile)->Unit(benchmark::kMillisecond);
+
+// Baseline: the same file read whole into a buffer.
+void BM_PlainRead(benchmark::State& state) {
+    std::string path = SpeedDialFile();
+    std::vector<char> buffer(FileSize(path));
+    for (auto _ : state) {
+        std::FILE* file = std::fopen(path.c_str(), "rb");
+        std::size_t got = file != nullptr ? std::fread(buffer.data(), 1, buffer.size(), file) : 0;
+        if (file != nullptr) std::fclose(file);
+        if (got != buffer.size()) state.SkipWithError("read failed");
+        benchmark::DoNotOptimize(buffer.data());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * buffer.size()));
+}
+BENCHMARK(BM_PlainRead)->Unit(benchmark::kMillisecond);
+
+// The duplicate rule for one stored entry compares it with all 10,000 entries of the bank.
+void BM_DuplicateRule(benchmark::State& state) {
+    FillFullBook();
+    int number = 0;
+    for (auto _ : state) {
+        ClearDuplicates();
+        benchmark::DoNotOptimize(ApplyDuplicateRule(CommittedBank, number));
+        number = (number + 997) % kSpeedDialCount;
+    }
+}
+BENCHMARK(BM_DuplicateRule)->Unit(benchmark::kMicrosecond);
+
+// Baseline: one pass over the 10,000 entries comparing their packed numbers with memcmp.
+void BM_PlainScan(benchmark::State& state) {
+    FillFullBook();
+    int number = 0;
+    for (auto _ : state) {
+        const SpeedDialEntry& stored = CommittedBank.SpeedDial[static_cast<std::size_t>(number)];
+        int same = 0;
+        for (const SpeedDialEntry& entry : CommittedBank.SpeedDial) {
+            same += std::memcmp(entry.PhoneNumber.data(), stored.PhoneNumber.data(), 12) == 0;
+        }
+        benchmark::DoNotOptimize(same);
+        number = (number + 997) % kSpeedDialCount;
+    }
+}
+BENCHMARK(BM_PlainScan)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,57 @@
+#include "phonebook/dial_code.h"
+
+namespace {
+
+// Index = code; code 0 has no character.
+constexpr std::string_view kDialChars("\0001234567890*#P-M", 16);
+
+int CodeAt(const PackedPhoneNumber& packed, int index) {
+    auto byte = static_cast<unsigned char>(packed[index / 2]);
+    return index % 2 == 0 ? (byte & 0x0F) : (byte >> 4);
+}
+
+}  // namespace
+
+int DialCodeOf(char c) {
+    if (c == '\0') return -1;
+    std::size_t code = kDialChars.find(c);
+    return code == std::string_view::npos ? -1 : static_cast<int>(code);
+}
+
+char DialCharOf(int code) {
+    if (code < 1 || code > 15) return '\0';
+    return kDialChars[static_cast<std::size_t>(code)];
+}
+
+bool PackPhoneNumber(std::string_view text, PackedPhoneNumber& packed) {
+    std::array<int, kPhoneNumberLength> codes{};
+    for (int i = 0; i < kPhoneNumberLength; ++i) {
+        if (static_cast<std::size_t>(i) >= text.size() || text[i] == '\0') break;
+        codes[i] = DialCodeOf(text[i]);
+        if (codes[i] < 0) return false;
+    }
+    packed.fill('\0');
+    for (int i = 0; i < kPackedPhoneBytes; ++i) {
+        packed[i] = static_cast<char>(codes[2 * i] | (codes[2 * i + 1] << 4));
+    }
+    return true;
+}
+
+std::string UnpackPhoneNumber(const PackedPhoneNumber& packed) {
+    std::string text;
+    for (int i = 0; i < kPhoneNumberLength; ++i) {
+        int code = CodeAt(packed, i);
+        if (code == 0) break;
+        text += DialCharOf(code);
+    }
+    return text;
+}
+
+bool SamePhoneNumber(const PackedPhoneNumber& a, const PackedPhoneNumber& b) {
+    for (int i = 0; i < kPhoneNumberLength; ++i) {
+        int codeA = CodeAt(a, i);
+        if (codeA != CodeAt(b, i)) return false;
+        if (codeA == 0) return true;
+    }
+    return true;
+}

@@ -1,0 +1,168 @@
+#include "phonebook/record_file.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "phonebook/column_lines.h"
+#include "phonebook/extension_directory.h"
+#include "phonebook/fixed_field.h"
+#include "phonebook/header_record.h"
+#include "phonebook/phone_book_bank.h"
+#include "phonebook/record_buffer.h"
+#include "phonebook/record_parse.h"
+#include "phonebook/speed_dial.h"
+#include "platform/atomic_file.h"
+#include "platform/text_encoding.h"
+
+std::string WorkFolder;
+std::string RecordFileName;
+int MainUnitMode = 0;
+RecordStagingTable RecordBuffer;
+
+namespace {
+
+// A value's place inside a RecordBuffer slot.
+struct Span {
+    std::size_t offset;
+    std::size_t width;
+};
+
+// Number, phone number, name, reading, usage, group, trunk group.
+constexpr Span kSpeedDialSpans[] = {{0, 4}, {4, 24}, {28, 20}, {49, 20}, {70, 3}, {74, 2}, {77, 1}};
+// Position, extension number, name, reading.
+constexpr Span kExtensionSpans[] = {{0, 3}, {3, 4}, {8, 12}, {21, 10}};
+
+// Puts the value into its span, followed by a zero byte unless it fills the span.
+void PutSpan(char* slot, Span span, std::string_view value) {
+    std::size_t length = std::min(value.size(), span.width);
+    value.copy(slot + span.offset, length);
+    if (length < span.width) slot[span.offset + length] = '\0';
+}
+
+// The value of a span: its bytes up to a zero byte.
+std::string_view SpanText(const char* slot, Span span) {
+    std::string_view bytes(slot + span.offset, span.width);
+    return bytes.substr(0, bytes.find('\0'));
+}
+
+template <std::size_t N>
+void AppendLines(std::string& out, std::size_t slots, const Span (&spans)[N]) {
+    for (std::size_t i = 0; i < slots && i < kRecordSlotCount; ++i) {
+        const char* slot = RecordBuffer.Slot(i);
+        if (slot[0] == ' ') break;
+        for (std::size_t f = 0; f < N; ++f) {
+            if (f > 0) out += ',';
+            out += SpanText(slot, spans[f]);
+        }
+        out += "\r\n";
+    }
+}
+
+const std::string& ColumnLine(int kind) {
+    static const std::string speedDial =
+        Utf8ToCp932Lossy("短縮番号,電話番号,名前,ヨミガナ,用途,短縮G,外線G\r\n");
+    static const std::string extension =
+        Utf8ToCp932Lossy("収容位置,内線番号,内線名称,ヨミガナ\r\n");
+    return kind == kRecordFileSpeedDial ? speedDial : extension;
+}
+
+void AppendSpeedDialTable(std::string& out) {
+    RecordBuffer.Empty();
+    ExchangeRecord record;
+    for (int number = 0; number < kSpeedDialCount; ++number) {
+        GetSpeedDial(CommittedBank, number, record);
+        char* slot = RecordBuffer.Slot(static_cast<std::size_t>(number));
+        char digits[12];
+        std::snprintf(digits, sizeof digits, "%04d", number);
+        PutSpan(slot, kSpeedDialSpans[0], digits);
+        PutSpan(slot, kSpeedDialSpans[1], FieldText(record.PhoneNumber));
+        PutSpan(slot, kSpeedDialSpans[2], FieldText(record.Name));
+        PutSpan(slot, kSpeedDialSpans[3], FieldText(record.Reading));
+        PutSpan(slot, kSpeedDialSpans[4], FieldText(record.Usage));
+        PutSpan(slot, kSpeedDialSpans[5], FieldText(record.SpeedDialGroup));
+        slot[kSpeedDialSpans[6].offset] = static_cast<char>(record.TrunkGroup);
+    }
+    out += ColumnLine(kRecordFileSpeedDial);
+    AppendLines(out, kSpeedDialCount, kSpeedDialSpans);
+}
+
+void AppendExtensionTable(std::string& out) {
+    RecordBuffer.Empty();
+    const auto& positions = ExtensionPositions();
+    ExchangeRecord record;
+    for (std::size_t i = 0; i < positions.size(); ++i) {
+        GetExtension(positions[i], record);
+        char* slot = RecordBuffer.Slot(i);
+        char digits[12];
+        std::snprintf(digits, sizeof digits, "%03d", positions[i]);
+        PutSpan(slot, kExtensionSpans[0], digits);
+        PutSpan(slot, kExtensionSpans[1], FieldText(record.PhoneNumber));
+        PutSpan(slot, kExtensionSpans[2], FieldText(record.Name));
+        PutSpan(slot, kExtensionSpans[3], FieldText(record.Reading));
+    }
+    out += ColumnLine(kRecordFileExtension);
+    AppendLines(out, positions.size(), kExtensionSpans);
+}
+
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+
+}  // namespace
+
+int WriteRecordFile(int kind, Clock& clock) {
+    if (kind != kRecordFileSpeedDial && kind != kRecordFileExtension) return kRecordFileFailed;
+    std::filesystem::path target(WorkFolder + RecordFileName);
+    CAtomicFile file(target);
+    if (!file.Open()) {
+        std::error_code ignored;
+        if (target.has_parent_path())
+            std::filesystem::create_directories(target.parent_path(), ignored);
+        if (!file.Open()) return kRecordFileFailed;
+    }
+    std::string text = FormatFileHeaderRecord(clock.Now(), g_HeaderAnnotation);
+    if (kind == kRecordFileSpeedDial) {
+        AppendSpeedDialTable(text);
+    } else {
+        AppendExtensionTable(text);
+    }
+    if (!file.Write(text) || !file.Commit()) return kRecordFileFailed;
+    return 0;
+}
+
+int WriteRecordFile(int kind) {
+    RealClock clock;
+    return WriteRecordFile(kind, clock);
+}
+
+int ReadRecordFile(int kind) {
+    if (kind != kRecordFileSpeedDial && kind != kRecordFileExtension) return kRecordFileFailed;
+    const std::string path = WorkFolder + RecordFileName;
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) return kRecordFileFailed;
+    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
+    if (!file) return kRecordFileFailed;
+
+    g_HeaderAnnotation = HeaderAnnotation::Blank();
+    std::string head(kFileHeaderSize, '\0');
+    head.resize(std::fread(head.data(), 1, head.size(), file.get()));
+    RecordBuffer.Empty();
+    std::size_t count = 0;
+    if (HasFileHeaderRecord(head)) {
+        g_HeaderAnnotation = ParseHeaderAnnotation(head);
+    } else {
+        count = head.copy(RecordBuffer.Bytes.data(), head.size());
+    }
+    count += std::fread(RecordBuffer.Bytes.data() + count, 1, RecordBuffer.Bytes.size() - count,
+                        file.get());
+    std::string_view text(RecordBuffer.Bytes.data(), count);
+    if (kind == kRecordFileSpeedDial) {
+        ParseSpeedDialText(text, MainUnitMode);
+    } else {
+        ParseExtensionText(text);
+    }
+    return 0;
+}

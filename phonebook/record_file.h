@@ -1,0 +1,26 @@
+// WriteRecordFile and ReadRecordFile: the phone book tables as text files of a 192-byte header
+// record and comma-separated lines, at WorkFolder + RecordFileName.
+//
+//   kind 1  speed-dial table, one line per number 0000-9999 ("sys-tan.txt")
+//   kind 2  extension directory, one line per position 101-120, 301-312, 601-604 ("naisen.txt")
+//
+// Caller: set WorkFolder, RecordFileName and (for the main unit's speed-dial file) MainUnitMode,
+// call, then set MainUnitMode back to 0. After a read, call ResetWorkingBanks.
+#pragma once
+
+#include "platform/clock.h"
+
+constexpr int kRecordFileSpeedDial = 1;
+constexpr int kRecordFileExtension = 2;
+constexpr int kRecordFileFailed = 30;
+
+// Writes CommittedBank with a header stamped from the clock and g_HeaderAnnotation. The file is
+// replaced only once it was written whole; a missing folder is created. 0 when written, 30 when
+// the file could not be created or written (the previous file is then left as it was).
+int WriteRecordFile(int kind, Clock& clock);
+// The same, stamped with the computer's local time.
+int WriteRecordFile(int kind);
+
+// Reads the file into CommittedBank. g_HeaderAnnotation becomes the file's annotation (blanks
+// when the file has no header record). 0 when read, 30 when it could not be opened.
+int ReadRecordFile(int kind);

@@ -1,0 +1,134 @@
+#include "phonebook/record_parse.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "phonebook/dial_code.h"
+#include "phonebook/extension_directory.h"
+#include "phonebook/field_rules.h"
+#include "phonebook/fixed_field.h"
+#include "phonebook/speed_dial.h"
+
+namespace {
+
+constexpr std::size_t kMaxLineLength = 5000;
+constexpr int kMaxExtensionLines = 278;
+
+// The line at `pos` without its CR LF (a lone CR is data), cut to 5,000 characters; `pos` moves
+// past the CR LF.
+std::string_view NextLine(std::string_view text, std::size_t& pos) {
+    std::size_t end = text.find("\r\n", pos);
+    std::size_t next = end == std::string_view::npos ? text.size() : end + 2;
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view line = text.substr(pos, std::min(end - pos, kMaxLineLength));
+    pos = next;
+    return line;
+}
+
+std::vector<std::string_view> SplitFields(std::string_view line) {
+    std::vector<std::string_view> fields;
+    std::size_t start = 0;
+    while (true) {
+        std::size_t comma = line.find(',', start);
+        if (comma == std::string_view::npos) {
+            fields.push_back(line.substr(start));
+            return fields;
+        }
+        fields.push_back(line.substr(start, comma - start));
+        start = comma + 1;
+    }
+}
+
+std::string_view Field(const std::vector<std::string_view>& fields, std::size_t index,
+                       std::size_t width) {
+    return index < fields.size() ? fields[index].substr(0, width) : std::string_view();
+}
+
+// The first data line of a speed-dial file begins with "0," or "000".
+bool StartsSpeedDialData(std::string_view rest) {
+    return rest.size() >= 2 && rest[0] == '0' &&
+           (rest[1] == ',' || (rest.size() >= 3 && rest[1] == '0' && rest[2] == '0'));
+}
+
+char TrunkCharacter(std::string_view line, const std::vector<std::string_view>& fields,
+                    int mainUnitMode) {
+    if (mainUnitMode == 1) {
+        if (line.size() >= 2 && line.back() == ',') return line[line.size() - 2];
+        return line.back();
+    }
+    // The seventh field counts when it is one character, or one followed by a blank.
+    std::string_view trunk = fields.size() > 6 ? fields[6] : std::string_view();
+    if (!trunk.empty() && (trunk.size() == 1 || trunk[1] == ' ')) return trunk[0];
+    return '0';
+}
+
+// Usage of an entry with a phone number: 1, 2 or 101-120; anything else becomes "1".
+std::string_view FileUsage(std::string_view usage) {
+    int value = UsageValue(usage);
+    if (value == 2) return "2";
+    if (value >= 101 && value <= 120) return usage;
+    return "1";
+}
+
+void PutSpeedDialLine(std::string_view line, int mainUnitMode, int& expected) {
+    int number = LeadingNumber(line, 4);
+    if (number < 0) return;
+    std::vector<std::string_view> fields = SplitFields(line);
+    std::string_view phone = Field(fields, 1, 24);
+    std::string_view name = Field(fields, 2, 20);
+    if (mainUnitMode == 0) name = name.substr(0, SjisCutLength(name, 20));
+    std::string reading = FilterFileReading(Field(fields, 3, 20));
+    std::string_view usage = Field(fields, 4, 3);
+    char trunk = TrunkCharacter(line, fields, mainUnitMode);
+
+    ExchangeRecord record = ExchangeRecord::Empty();
+    SetFieldText(record.PhoneNumber, phone);
+    SetFieldText(record.Name, name);
+    SetFieldText(record.Reading, reading);
+    if (!phone.empty() || !name.empty() || !reading.empty()) {
+        SetFieldText(record.Usage, phone.empty() ? usage : FileUsage(usage));
+        int group = LeadingNumber(Field(fields, 5, 2));
+        char groupText[12];
+        std::snprintf(groupText, sizeof groupText, "%02d", group < 1 || group > 15 ? 1 : group);
+        SetFieldText(record.SpeedDialGroup, groupText);
+        record.TrunkGroup = trunk >= '0' && trunk <= '9' ? static_cast<unsigned char>(trunk - '0')
+                                                         : static_cast<unsigned char>(7);
+    }
+    PutSpeedDial(number, record);
+    expected = number + 1;
+}
+
+}  // namespace
+
+void ParseSpeedDialText(std::string_view text, int mainUnitMode) {
+    std::size_t pos = 0;
+    NextLine(text, pos);  // the column line
+    if (!StartsSpeedDialData(text.substr(std::min(pos, text.size())))) return;
+    int expected = 0;
+    while (expected < 10000 && pos < text.size() && text[pos] != ' ') {
+        PutSpeedDialLine(NextLine(text, pos), mainUnitMode, expected);
+    }
+}
+
+void ParseExtensionText(std::string_view text) {
+    std::size_t pos = 0;
+    NextLine(text, pos);  // the column line
+    for (int lines = 0; lines < kMaxExtensionLines && pos < text.size(); ++lines) {
+        std::string_view line = NextLine(text, pos);
+        int position = LeadingNumber(line, 4);
+        if (position < 0) continue;
+        std::vector<std::string_view> fields = SplitFields(line);
+        std::string number;
+        for (char c : Field(fields, 1, std::string_view::npos)) {
+            if (DialCodeOf(c) > 0 && number.size() < 24) number += c;
+        }
+        std::string_view name = Field(fields, 2, 20);
+        name = name.substr(0, SjisCutLength(name, 10));
+        ExchangeRecord record = ExchangeRecord::Empty();
+        SetFieldText(record.PhoneNumber, number);
+        SetFieldText(record.Name, name);
+        SetFieldText(record.Reading, FilterFileReading(Field(fields, 3, 20)));
+        PutExtension(position, record);
+    }
+}

@@ -1,0 +1,15 @@
+// The two parses of record-file text (the part after the header record): every line is put
+// into CommittedBank through the put operations and their field rules.
+#pragma once
+
+#include <string_view>
+
+// Speed-dial text: a column line, then lines "number,phone,name,reading,usage,group,trunk" in
+// any order. Nothing is stored unless the first data line begins with "0," or "000".
+// With mainUnitMode 1 names are taken as they are and the trunk group is the line's last
+// character; with 0 a name is not cut inside a double-byte character and the trunk group is the
+// seventh field when that is one character.
+void ParseSpeedDialText(std::string_view text, int mainUnitMode);
+
+// Extension text: a column line, then at most 278 lines "position,number,name,reading".
+void ParseExtensionText(std::string_view text);
