@@ -1,12 +1,10 @@
 #include "phonebook/transfer_documents.h"
 
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <optional>
 
 #include "phonebook/column_lines.h"
-#include "platform/atomic_file.h"
+#include "platform/file_bytes.h"
 #include "platform/text_encoding.h"
 
 namespace {
@@ -45,19 +43,6 @@ void ConvertElement(const CXmlDocument& document, std::string& file, int mode,
     } else if (crLfWithoutElement) {
         file += kCrLf;
     }
-}
-
-std::optional<std::string> ReadWholeFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return std::nullopt;
-    return bytes;
-}
-
-bool WriteWholeFile(const std::filesystem::path& path, std::string_view bytes) {
-    CAtomicFile file(path);
-    return file.Open() && file.Write(bytes) && file.Commit();
 }
 
 }  // namespace

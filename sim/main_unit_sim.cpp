@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -10,13 +11,11 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
 #include "link/base64.h"
 #include "link/keystream_cipher.h"
 #include "link/xml_document.h"
-#include "platform/atomic_file.h"
+#include "platform/file_bytes.h"
 #include "platform/temp_file.h"
 #include "platform/text_encoding.h"
 #include "sim/sample_data.h"
@@ -42,19 +41,6 @@ class CHeadlessUiPort : public UiPort {
     void ShowWaitCursor(bool) override {}
 };
 
-std::optional<std::string> ReadWholeFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return std::nullopt;
-    return bytes;
-}
-
-bool WriteWholeFile(const std::filesystem::path& path, std::string_view bytes) {
-    CAtomicFile file(path);
-    return file.Open() && file.Write(bytes) && file.Commit();
-}
-
 // "Authorization" and "CryptoKey" values are secrets: the log shows that they came, not what.
 std::string MaskedForLog(std::string_view line) {
     std::string name;
@@ -64,6 +50,13 @@ std::string MaskedForLog(std::string_view line) {
         return name + ": (not shown)";
     }
     return Cp932ToUtf8Lossy(line);
+}
+
+// A header block and its body go out as two sends; without this the body would wait for the
+// acknowledgement of the header (Nagle's rule against the peer's delayed acknowledgement).
+void SendWithoutDelay(int handle) {
+    int on = 1;
+    setsockopt(handle, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
 }
 
 std::string StatusLineText(int status) {
@@ -115,13 +108,9 @@ class CMainUnitSim::CSession {
 
     SimSessionReport Run() {
         if (!AnswerConnectionRequest()) return m_report;
-        if (m_faults.noCallback) {
-            m_sim.Log("fault no-callback: not connecting back");
-            WaitForClose(m_connection);
-            Fail("did not connect back (fault)");
-            return m_report;
-        }
+        if (m_faults.noCallback) return StallUntilClosed(m_connection, "no-callback");
         if (!ConnectBack()) return m_report;
+        if (m_faults.stallAfterCallback) return StallUntilClosed(m_callback, "stall-callback");
         std::optional<std::string> listBytes = FetchFromTool("file_list.xml", m_toolAddress);
         if (!listBytes) return m_report;
         std::optional<FileListDocument> list = ParseFileListDocument(*listBytes);
@@ -205,6 +194,14 @@ class CMainUnitSim::CSession {
         }
     }
 
+    // Does nothing more until the tool gives up and closes the socket.
+    SimSessionReport StallUntilClosed(CTcpSocket& socket, std::string_view fault) {
+        m_sim.Log("fault " + std::string(fault) + ": waiting for the tool to give up");
+        WaitForClose(socket);
+        Fail(std::string(fault) + " (fault)");
+        return m_report;
+    }
+
     bool AnswerConnectionRequest() {
         std::string requestLine;
         if (ReadLine(m_connection, requestLine) <= 0) {
@@ -252,9 +249,7 @@ class CMainUnitSim::CSession {
             return false;
         }
         if (m_faults.stall) {
-            m_sim.Log("fault stall: no answer");
-            WaitForClose(m_connection);
-            Fail("stalled (fault)");
+            StallUntilClosed(m_connection, "stall");
             return false;
         }
 
@@ -302,6 +297,7 @@ class CMainUnitSim::CSession {
             return false;
         }
         m_sim.RegisterSocket(m_callback.Handle());
+        SendWithoutDelay(m_callback.Handle());
         m_registeredCallback = m_callback.Handle();
         m_sim.Log("connected back to " + m_toolAddress + ":" +
                   std::to_string(m_options.callbackPort));
@@ -442,10 +438,11 @@ class CMainUnitSim::CSession {
                     return Fail("answer not sent");
                 continue;
             }
-            std::optional<std::string> work =
-                ReadWholeFile(m_options.dataFolder / std::filesystem::path(fileName).filename());
             std::optional<std::string> document;
-            if (work) document = BuildDownloadDocument(fileName, *work);
+            if (IsDownloadFileName(fileName)) {
+                std::optional<std::string> work = ReadWholeFile(m_options.dataFolder / fileName);
+                if (work) document = BuildDownloadDocument(fileName, *work);
+            }
             if (!document) {
                 if (!SendStatus(404, what)) return Fail("answer not sent");
                 continue;
@@ -533,7 +530,7 @@ class CMainUnitSim::CSession {
             int number = LeadingNumber(line);
             bool inRange =
                 extension ? number >= 0 : number >= blockStart && number < blockStart + 500;
-            if (inRange && table.Put(line)) ++taken;
+            if (inRange && table.Put(KeepFields(line, extension ? 4 : 7))) ++taken;
         }
         if (!WriteWholeFile(target, table.Build(m_sim.m_clock.Now()))) {
             Fail("cannot store " + fileName);
@@ -633,6 +630,7 @@ void CMainUnitSim::Run() {
         if (!m_listen->Accept(connection)) continue;
         Log("session with " + connection.PeerAddress());
         RegisterSocket(connection.Handle());
+        SendWithoutDelay(connection.Handle());
         SimSessionReport report;
         {
             CSession session(*this, connection);

@@ -7,7 +7,7 @@
 
 #include "phonebook/column_lines.h"
 #include "phonebook/header_record.h"
-#include "platform/atomic_file.h"
+#include "platform/file_bytes.h"
 #include "platform/text_encoding.h"
 
 namespace {
@@ -176,8 +176,7 @@ bool WriteIfEmpty(const std::filesystem::path& path, const std::string& bytes) {
     if (std::filesystem::exists(path, ec) && std::filesystem::file_size(path, ec) > 0 && !ec) {
         return true;
     }
-    CAtomicFile file(path);
-    return file.Open() && file.Write(bytes) && file.Commit();
+    return WriteWholeFile(path, bytes);
 }
 
 }  // namespace

@@ -63,6 +63,10 @@ std::string BuildConnectionDocument(std::string_view firmwareVersion, std::strin
     return document;
 }
 
+bool IsDownloadFileName(std::string_view fileName) {
+    return fileName == "sys-tan.txt" || fileName == "naisen.txt" || fileName == "naityaklog.txt";
+}
+
 std::optional<std::string> BuildDownloadDocument(std::string_view fileName,
                                                  std::string_view workFileBytes) {
     std::string_view element;
@@ -193,6 +197,16 @@ std::vector<std::string> UploadedLines(std::string_view elementText) {
         if (!line.empty()) lines.emplace_back(line);
     }
     return lines;
+}
+
+std::string KeepFields(std::string_view line, int count) {
+    std::size_t pos = 0;
+    for (int field = 1; field < count; ++field) {
+        pos = line.find(',', pos);
+        if (pos == std::string_view::npos) return std::string(line);
+        ++pos;
+    }
+    return std::string(line.substr(0, line.find(',', pos)));
 }
 
 int SpeedDialBlockStart(std::string_view fileName) {

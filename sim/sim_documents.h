@@ -22,6 +22,9 @@ std::string BuildConnectionDocument(std::string_view firmwareVersion, std::strin
 std::optional<std::string> BuildDownloadDocument(std::string_view fileName,
                                                  std::string_view workFileBytes);
 
+// True for the three names a download may ask for.
+bool IsDownloadFileName(std::string_view fileName);
+
 // "&", "<" and ">" as entities; CP932 trail bytes never fall on them.
 std::string EscapeXmlText(std::string_view text);
 
@@ -66,6 +69,10 @@ int LeadingNumber(std::string_view line);
 // The lines of an uploaded document's element text: split at LF, empty lines dropped, one
 // trailing comma and CR removed from each.
 std::vector<std::string> UploadedLines(std::string_view elementText);
+
+// The line cut after its first `count` comma-separated fields (a main unit keeps records, not
+// text: the empty fields a trailing comma adds are not kept).
+std::string KeepFields(std::string_view line, int count);
 
 // The first number of an uploaded speed-dial block named "sys-tanNNNN.txt" (a multiple of 500
 // from 0 to 9500); -1 for any other name.

@@ -68,6 +68,8 @@ bool ApplySimFault(const std::string& text, SimFaults& faults) {
             faults.stall = true;
         } else if (fault == "no-callback") {
             faults.noCallback = true;
+        } else if (fault == "stall-callback") {
+            faults.stallAfterCallback = true;
         } else if (fault == "file-no-length") {
             faults.fileWithoutLength = true;
         } else if (fault.starts_with("file-no-length:") && fault.size() > 15) {
@@ -215,6 +217,7 @@ uploads and stores them.
       drop                     close the tool's connection without an answer
       stall                    no answer at all after the tool's request
       no-callback              never connect back to the tool
+      stall-callback           connect back, then request nothing
       file-status=N[:NAME]     status N to the first request of a file
       auth-file-status=N[:NAME] status N to the authorised request of a file
       file-no-length[:NAME]    file answers without Content-Length

@@ -33,6 +33,8 @@ struct SimFaults {
     bool stall = false;
     // Never connecting back to the tool ("no-callback").
     bool noCallback = false;
+    // Connecting back, then not requesting anything until the tool gives up ("stall-callback").
+    bool stallAfterCallback = false;
     // Status for the first (unauthorised) request of a file; 0: the normal 401
     // ("file-status=N[:NAME]").
     int fileStatus = 0;
