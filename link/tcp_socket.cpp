@@ -255,6 +255,13 @@ int CTcpSocket::Close() {
     return 1;
 }
 
+int CTcpSocket::Detach() {
+    int handle = m_hSocket;
+    m_hSocket = -1;
+    m_peer = sockaddr_in{};
+    return handle;
+}
+
 std::string CTcpSocket::OwnAddress() const {
     sockaddr_in address{};
     socklen_t length = sizeof address;

@@ -91,6 +91,8 @@ class CTcpSocket {
     int SendBulk(char* data, int len, int report);
     // Shuts down and closes; always 1.
     int Close();
+    // Gives up the handle without closing it (the caller owns it); -1 when idle.
+    int Detach();
 
     // Local IPv4 address as dotted text; empty when it cannot be read.
     std::string OwnAddress() const;

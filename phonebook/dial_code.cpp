@@ -48,10 +48,13 @@ std::string UnpackPhoneNumber(const PackedPhoneNumber& packed) {
 }
 
 bool SamePhoneNumber(const PackedPhoneNumber& a, const PackedPhoneNumber& b) {
-    for (int i = 0; i < kPhoneNumberLength; ++i) {
-        int codeA = CodeAt(a, i);
-        if (codeA != CodeAt(b, i)) return false;
-        if (codeA == 0) return true;
+    // A byte at a time: equal bytes with an end code in them end both numbers alike.
+    for (int i = 0; i < kPackedPhoneBytes; ++i) {
+        auto byteA = static_cast<unsigned char>(a[i]);
+        auto byteB = static_cast<unsigned char>(b[i]);
+        int lowA = byteA & 0x0F;
+        if (byteA != byteB) return lowA == (byteB & 0x0F) && lowA == 0;
+        if (lowA == 0 || (byteA >> 4) == 0) return true;
     }
     return true;
 }

@@ -5,6 +5,7 @@
 #include "phonebook/dial_code.h"
 #include "phonebook/field_rules.h"
 #include "phonebook/fixed_field.h"
+#include "phonebook/speed_dial.h"
 
 int DuplicateCheck = 1;
 
@@ -52,4 +53,10 @@ int ApplyDuplicateRule(const PhoneBookBank& bank, int number) {
         ++found;
     }
     return found;
+}
+
+bool PutSpeedDialChecked(PhoneBookBank& bank, int number, const ExchangeRecord& record) {
+    if (!PutSpeedDialInto(bank, number, record)) return false;
+    ApplyDuplicateRule(bank, number);
+    return true;
 }

@@ -33,3 +33,7 @@ bool ApplyUsageRule(int number, const SpeedDialEntry& entry);
 // duplicate count; the first becomes g_DuplicatePair. An empty phone number has no duplicates.
 // Returns the number of duplicates found in this run.
 int ApplyDuplicateRule(const PhoneBookBank& bank, int number);
+
+// Puts the record into the bank with every field rule of PutSpeedDialInto, then runs the
+// duplicate rule for it on that bank. False, and nothing changed, for a number outside 0-9999.
+bool PutSpeedDialChecked(PhoneBookBank& bank, int number, const ExchangeRecord& record);

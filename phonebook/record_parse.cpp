@@ -1,8 +1,8 @@
 #include "phonebook/record_parse.h"
 
+#include <array>
 #include <cstdio>
 #include <string>
-#include <vector>
 
 #include "phonebook/dial_code.h"
 #include "phonebook/extension_directory.h"
@@ -26,24 +26,27 @@ std::string_view NextLine(std::string_view text, std::size_t& pos) {
     return line;
 }
 
-std::vector<std::string_view> SplitFields(std::string_view line) {
-    std::vector<std::string_view> fields;
-    std::size_t start = 0;
-    while (true) {
-        std::size_t comma = line.find(',', start);
-        if (comma == std::string_view::npos) {
-            fields.push_back(line.substr(start));
-            return fields;
-        }
-        fields.push_back(line.substr(start, comma - start));
-        start = comma + 1;
-    }
-}
+// The comma-separated fields of a line; the parses look at no more than the first eight.
+struct LineFields {
+    std::array<std::string_view, 8> Field{};
+    std::size_t Count = 0;
 
-std::string_view Field(const std::vector<std::string_view>& fields, std::size_t index,
-                       std::size_t width) {
-    return index < fields.size() ? fields[index].substr(0, width) : std::string_view();
-}
+    explicit LineFields(std::string_view line) {
+        std::size_t start = 0;
+        while (Count < Field.size()) {
+            std::size_t comma = line.find(',', start);
+            Field[Count++] =
+                line.substr(start, comma == std::string_view::npos ? line.npos : comma - start);
+            if (comma == std::string_view::npos) break;
+            start = comma + 1;
+        }
+    }
+
+    // The field cut to its width; empty when the line has no such field.
+    std::string_view Get(std::size_t index, std::size_t width) const {
+        return index < Count ? Field[index].substr(0, width) : std::string_view();
+    }
+};
 
 // The first data line of a speed-dial file begins with "0," or "000".
 bool StartsSpeedDialData(std::string_view rest) {
@@ -51,14 +54,13 @@ bool StartsSpeedDialData(std::string_view rest) {
            (rest[1] == ',' || (rest.size() >= 3 && rest[1] == '0' && rest[2] == '0'));
 }
 
-char TrunkCharacter(std::string_view line, const std::vector<std::string_view>& fields,
-                    int mainUnitMode) {
+char TrunkCharacter(std::string_view line, const LineFields& fields, int mainUnitMode) {
     if (mainUnitMode == 1) {
         if (line.size() >= 2 && line.back() == ',') return line[line.size() - 2];
         return line.back();
     }
     // The seventh field counts when it is one character, or one followed by a blank.
-    std::string_view trunk = fields.size() > 6 ? fields[6] : std::string_view();
+    std::string_view trunk = fields.Get(6, std::string_view::npos);
     if (!trunk.empty() && (trunk.size() == 1 || trunk[1] == ' ')) return trunk[0];
     return '0';
 }
@@ -74,12 +76,12 @@ std::string_view FileUsage(std::string_view usage) {
 void PutSpeedDialLine(std::string_view line, int mainUnitMode, int& expected) {
     int number = LeadingNumber(line, 4);
     if (number < 0) return;
-    std::vector<std::string_view> fields = SplitFields(line);
-    std::string_view phone = Field(fields, 1, 24);
-    std::string_view name = Field(fields, 2, 20);
+    LineFields fields(line);
+    std::string_view phone = fields.Get(1, 24);
+    std::string_view name = fields.Get(2, 20);
     if (mainUnitMode == 0) name = name.substr(0, SjisCutLength(name, 20));
-    std::string reading = FilterFileReading(Field(fields, 3, 20));
-    std::string_view usage = Field(fields, 4, 3);
+    std::string reading = FilterFileReading(fields.Get(3, 20));
+    std::string_view usage = fields.Get(4, 3);
     char trunk = TrunkCharacter(line, fields, mainUnitMode);
 
     ExchangeRecord record = ExchangeRecord::Empty();
@@ -88,7 +90,7 @@ void PutSpeedDialLine(std::string_view line, int mainUnitMode, int& expected) {
     SetFieldText(record.Reading, reading);
     if (!phone.empty() || !name.empty() || !reading.empty()) {
         SetFieldText(record.Usage, phone.empty() ? usage : FileUsage(usage));
-        int group = LeadingNumber(Field(fields, 5, 2));
+        int group = LeadingNumber(fields.Get(5, 2));
         char groupText[12];
         std::snprintf(groupText, sizeof groupText, "%02d", group < 1 || group > 15 ? 1 : group);
         SetFieldText(record.SpeedDialGroup, groupText);
@@ -118,17 +120,17 @@ void ParseExtensionText(std::string_view text) {
         std::string_view line = NextLine(text, pos);
         int position = LeadingNumber(line, 4);
         if (position < 0) continue;
-        std::vector<std::string_view> fields = SplitFields(line);
+        LineFields fields(line);
         std::string number;
-        for (char c : Field(fields, 1, std::string_view::npos)) {
+        for (char c : fields.Get(1, std::string_view::npos)) {
             if (DialCodeOf(c) > 0 && number.size() < 24) number += c;
         }
-        std::string_view name = Field(fields, 2, 20);
+        std::string_view name = fields.Get(2, 20);
         name = name.substr(0, SjisCutLength(name, 10));
         ExchangeRecord record = ExchangeRecord::Empty();
         SetFieldText(record.PhoneNumber, number);
         SetFieldText(record.Name, name);
-        SetFieldText(record.Reading, FilterFileReading(Field(fields, 3, 20)));
+        SetFieldText(record.Reading, FilterFileReading(fields.Get(3, 20)));
         PutExtension(position, record);
     }
 }

@@ -16,6 +16,7 @@ UsageGroup* GroupOf(int usage) {
 }
 
 void RemoveFrom(UsageGroup& group, int number) {
+    if (group.Count <= 0) return;
     for (std::int32_t& member : group.Members) {
         if (member == number) {
             member = -1;

@@ -1,4 +1,4 @@
-// Whole files as bytes: read at once, and replaced atomically (see CAtomicFile).
+// Whole files as bytes.
 #pragma once
 
 #include <filesystem>
@@ -9,5 +9,6 @@
 // The file's bytes; nullopt when it cannot be opened or read.
 std::optional<std::string> ReadWholeFile(const std::filesystem::path& path);
 
-// Replaces the file with the bytes, or leaves it as it was. True when replaced.
+// Replaces the file with the bytes atomically (CAtomicFile): either the whole new content is
+// there or the old file is left as it was. False on failure.
 bool WriteWholeFile(const std::filesystem::path& path, std::string_view bytes);

@@ -54,14 +54,33 @@ TEST(DialCode, BadCharacterLeavesThePackedNumberUntouched) {
 }
 
 TEST(DialCode, SameNumberComparesDecodedTexts) {
-    PackedPhoneNumber a{}, b{}, c{};
+    const std::string_view numbers[] = {"",
+                                        "1",
+                                        "12",
+                                        "13",
+                                        "123",
+                                        "1234",
+                                        "0312",
+                                        "0313",
+                                        "0312345",
+                                        "03123456",
+                                        "*#PM-",
+                                        "*#PM-0",
+                                        "999999999999999999999999",
+                                        "999999999999999999999990"};
+    for (std::string_view x : numbers) {
+        for (std::string_view y : numbers) {
+            PackedPhoneNumber a{}, b{};
+            ASSERT_TRUE(PackPhoneNumber(x, a));
+            ASSERT_TRUE(PackPhoneNumber(y, b));
+            EXPECT_EQ(SamePhoneNumber(a, b), x == y) << x << " / " << y;
+        }
+    }
+    // Bytes after the end code do not belong to the number.
+    PackedPhoneNumber a{}, b{};
     ASSERT_TRUE(PackPhoneNumber("0312345", a));
-    ASSERT_TRUE(PackPhoneNumber("0312345", b));
-    ASSERT_TRUE(PackPhoneNumber("03123456", c));
-    EXPECT_TRUE(SamePhoneNumber(a, b));
-    EXPECT_FALSE(SamePhoneNumber(a, c));
-    EXPECT_FALSE(SamePhoneNumber(c, a));
-    b[10] = 0x55;  // bytes after the end code do not belong to the number
+    b = a;
+    b[10] = 0x55;
     EXPECT_TRUE(SamePhoneNumber(a, b));
 }
 

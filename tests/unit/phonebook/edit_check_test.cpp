@@ -48,6 +48,19 @@ TEST_F(EditCheckTest, NoDuplicateForOtherUsagesOtherNumbersOrEmptyNumbers) {
     EXPECT_EQ(ApplyDuplicateRule(WorkingBank, 11), 1);
 }
 
+TEST_F(EditCheckTest, CheckedPutStoresWithTheFieldRulesAndCountsDuplicates) {
+    ASSERT_TRUE(PutSpeedDialChecked(StagingBank, 40, MakeRecord("0312", "a,b", "", "1", "03", 9)));
+    EXPECT_EQ(g_nDuplicateCount, 0);
+    ASSERT_TRUE(PutSpeedDialChecked(StagingBank, 30, MakeRecord("0312", "", "", "1")));
+    EXPECT_EQ(g_nDuplicateCount, 1);
+    EXPECT_EQ(g_DuplicatePair, (DuplicatePair{30, 40}));
+    EXPECT_EQ(FieldText(StagingBank.SpeedDial[40].Name), "a b");
+    EXPECT_EQ(StagingBank.SpeedDial[40].TrunkGroup, 0);
+    EXPECT_EQ(CommittedBank.SpeedDial[40].PhoneNumber[0], '\0');  // only the bank given
+    EXPECT_FALSE(PutSpeedDialChecked(StagingBank, 10000, MakeRecord("0312")));
+    EXPECT_EQ(g_nDuplicateCount, 1);
+}
+
 TEST_F(EditCheckTest, UsageRuleRemembersTheFirstOffendingNumber) {
     struct Case {
         std::string_view phone;
