@@ -8,18 +8,18 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <thread>
 
 #include "link/main_unit_link.h"
 #include "platform/clock.h"
+#include "platform/file_bytes.h"
 #include "platform/temp_file.h"
 #include "sim/main_unit_sim.h"
 #include "sim/sample_data.h"
 #include "sim/sim_documents.h"
+#include "tests/support/free_port.h"
 
 namespace {
 
@@ -56,31 +56,11 @@ class CBenchFolder {
     std::filesystem::path m_path;
 };
 
-int FreePort() {
-    int handle = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    int port = 0;
-    if (bind(handle, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-        getsockname(handle, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
-        port = ntohs(address.sin_port);
-    }
-    close(handle);
-    return port;
-}
-
-std::string ReadWholeFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
 // The bytes of the two documents a phone book read carries.
 std::size_t PhoneBookDocumentBytes(const std::filesystem::path& simData) {
     std::size_t total = 0;
     for (const char* name : {"sys-tan.txt", "naisen.txt"}) {
-        auto document = BuildDownloadDocument(name, ReadWholeFile(simData / name));
+        auto document = BuildDownloadDocument(name, ReadWholeFile(simData / name).value_or(""));
         if (document) total += document->size();
     }
     return total;

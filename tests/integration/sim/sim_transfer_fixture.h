@@ -22,23 +22,8 @@
 #include "platform/clock.h"
 #include "platform/recording_ui_port.h"
 #include "sim/main_unit_sim.h"
+#include "support/free_port.h"
 #include "support/temp_dir.h"
-
-// A port that was free a moment ago (bound to port 0 and released).
-inline int FreePort() {
-    int handle = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    int port = 0;
-    if (bind(handle, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-        getsockname(handle, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
-        port = ntohs(address.sin_port);
-    }
-    close(handle);
-    return port;
-}
 
 // The open descriptors of this process.
 inline std::set<int> OpenDescriptors() {
