@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "phonebook/column_lines.h"
+#include "phonebook/text_replace.h"
 #include "platform/file_bytes.h"
 #include "platform/text_encoding.h"
 
@@ -12,21 +13,6 @@ namespace {
 constexpr std::string_view kCrLf = "\r\n";
 constexpr int kBlockLines = 500;
 constexpr int kBlockCount = 20;
-
-std::string ReplaceAll(std::string_view text, std::string_view from, std::string_view to) {
-    std::string out;
-    out.reserve(text.size() + text.size() / 8);
-    std::size_t pos = 0;
-    while (true) {
-        std::size_t hit = text.find(from, pos);
-        if (hit == std::string_view::npos) break;
-        out.append(text, pos, hit - pos);
-        out += to;
-        pos = hit + from.size();
-    }
-    out.append(text, pos);
-    return out;
-}
 
 // Column line, CR LF, then the element's text with its received line ends turned into CR LF.
 // receivedLineEnd is what ends a line in a mode 0 document; a mode 1 document ends lines in LF.

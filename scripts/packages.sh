@@ -1,8 +1,9 @@
 # Debian packages of the build and the tests, and a quiet installer that installs only what is
 # missing. Sourced by run.sh and test.sh.
 
-VORNEX_BUILD_PACKAGES=(build-essential cmake pkg-config libxml2-dev)
-VORNEX_TEST_PACKAGES=("${VORNEX_BUILD_PACKAGES[@]}" libgtest-dev libgmock-dev libbenchmark-dev)
+VORNEX_BUILD_PACKAGES=(build-essential cmake pkg-config libxml2-dev libwxgtk3.2-dev fonts-noto-cjk)
+VORNEX_TEST_PACKAGES=("${VORNEX_BUILD_PACKAGES[@]}" libgtest-dev libgmock-dev libbenchmark-dev
+    xvfb xauth)
 
 vornex_install_packages() {
     local missing=()

@@ -1,9 +1,7 @@
 #include "phonebook/record_file.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
-#include <csignal>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -15,6 +13,7 @@
 #include "phonebook/speed_dial.h"
 #include "platform/path_text.h"
 #include "platform/text_encoding.h"
+#include "support/file_size_limit.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -363,14 +362,12 @@ TEST_F(RecordFileTest, FilesThatCannotBeCreatedOrOpenedGive30) {
 TEST_F(RecordFileTest, FailedWriteLeavesThePreviousFileUnchanged) {
     WriteFileBytes(File(), "previous content");
     FillSampleBook();
-    std::signal(SIGXFSZ, SIG_IGN);
-    rlimit saved{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    rlimit small = saved;
-    small.rlim_cur = 64 * 1024;  // far less than the speed-dial file
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    int result = WriteRecordFile(kRecordFileSpeedDial, m_clock);
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &saved), 0);
+    int result = 0;
+    {
+        FileSizeLimit limit(64 * 1024);  // far less than the speed-dial file
+        ASSERT_TRUE(limit.Active());
+        result = WriteRecordFile(kRecordFileSpeedDial, m_clock);
+    }
     EXPECT_EQ(result, kRecordFileFailed);
     EXPECT_EQ(ReadFileBytes(File()), "previous content");
     std::size_t files = 0;

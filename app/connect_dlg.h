@@ -1,0 +1,39 @@
+// CConnectDlg: asks for the main unit's host name or IP address. On OK it checks the text and
+// hands host and port to the link before the dialog ends. The field is empty on every opening.
+#pragma once
+
+#include <wx/dialog.h>
+
+#include <functional>
+#include <string>
+
+class UiPort;
+class wxTextCtrl;
+
+class CConnectDlg : public wxDialog {
+  public:
+    // Receives the host (CP932 bytes) and the port when OK succeeds.
+    using HostSink = std::function<void(const std::string& host, int port)>;
+
+    CConnectDlg(wxWindow* parent, UiPort& ui, HostSink setHost);
+
+    // The host text as typed, UTF-8.
+    std::string m_strHost;
+
+    wxTextCtrl* HostEdit() const { return m_pHost; }
+    wxTextCtrl* PortEdit() const { return m_pPort; }
+
+  private:
+    void OnOK(wxCommandEvent& event);
+    void Refuse(const char* message);
+
+    UiPort& m_ui;
+    HostSink m_setHost;
+    wxTextCtrl* m_pHost = nullptr;
+    wxTextCtrl* m_pPort = nullptr;
+};
+
+// Longest host text the dialog accepts, in characters.
+constexpr int kMaxHostChars = 64;
+// The port of the main unit, in the hidden port field.
+constexpr int kMainUnitPort = 9000;

@@ -1,0 +1,4 @@
+// Entry point of the desktop tool.
+#include "app/tool_app.h"
+
+wxIMPLEMENT_APP(CToolApp);

@@ -1,0 +1,74 @@
+// Helpers of the GUI tests: running the event loop for a while, answering message boxes,
+// simulated typing and clicking, and screenshots.
+//
+// Modal dialogs are answered with wxTEST_DIALOG; a failed expectation is a test failure.
+//   wxTEST_DIALOG(dlg.ClickOk(), ExpectMessage("\nホスト名…\n", "エラー", wxICON_EXCLAMATION));
+#pragma once
+
+#define wxTEST_DIALOG_HOOK_CLASS CGTestModalHook
+
+#include <gtest/gtest.h>
+#include <wx/msgdlg.h>
+#include <wx/testing.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+
+class wxWindow;
+
+// Reports unmet or unexpected dialogs as test failures instead of wx assertions.
+class CGTestModalHook : public wxTestingModalHook {
+  public:
+    using wxTestingModalHook::wxTestingModalHook;
+
+  protected:
+    void ReportFailure(const wxString& message) override { ADD_FAILURE() << message.utf8_string(); }
+};
+
+// A message box with this text, caption and icon, answered with the button id.
+class ExpectMessage : public wxExpectModalBase<wxMessageDialog, ExpectMessage> {
+  public:
+    ExpectMessage(std::string text, std::string caption, long icon, int answer = wxID_OK)
+        : m_text(std::move(text)), m_caption(std::move(caption)), m_icon(icon), m_answer(answer) {}
+
+  protected:
+    int OnInvoked(wxMessageDialog* dialog) const override {
+        EXPECT_EQ(dialog->GetMessage().utf8_string(), m_text);
+        EXPECT_EQ(dialog->GetCaption().utf8_string(), m_caption);
+        EXPECT_TRUE(dialog->GetMessageDialogStyle() & m_icon) << "icon of " << m_text;
+        return m_answer;
+    }
+    wxString GetDefaultDescription() const override {
+        return wxString::FromUTF8("message box \"" + m_text + "\"");
+    }
+
+  private:
+    std::string m_text;
+    std::string m_caption;
+    long m_icon;
+    int m_answer;
+};
+
+// Runs the event loop for the given time.
+void RunEventsFor(std::chrono::milliseconds duration);
+// Runs the event loop until the condition holds; false when it did not within the time-out.
+bool RunEventsUntil(const std::function<bool()>& condition,
+                    std::chrono::milliseconds timeout = std::chrono::seconds(5));
+
+// Shows the window, raises it and waits until it is on screen with the keyboard focus.
+void ShowAndSettle(wxWindow* window);
+// Types the text into the window with the focus, key by key, as a user would.
+void TypeText(wxWindow* focus, const std::string& text);
+// Presses one key in the window.
+void PressKey(wxWindow* focus, int keyCode);
+// Clicks the middle of the window with the left mouse button.
+void ClickOn(wxWindow* window);
+
+// Saves what the window shows as build-tree/screenshots/NAME.png. True when it was written.
+bool SaveScreenshot(wxWindow* window, const std::string& name);
+
+// Sends a click of the button with the id to the dialog, as a mouse click would.
+void ClickButton(wxWindow* dialog, int id);
+// Checks that the text of every label, button and check box of the window fits its control.
+void ExpectTextsFit(wxWindow* window);

@@ -1,0 +1,77 @@
+#include "app/write_range_dlg.h"
+
+#include <gtest/gtest.h>
+#include <wx/checkbox.h>
+
+#include "app/wx_ui_port.h"
+#include "gui_test_support.h"
+
+namespace {
+
+const char* const kNothingChosen =
+    "書込対象がありません。\n【OK】ボタンをクリックして指定してください。";
+
+class WriteRangeDlgTest : public testing::Test {
+  protected:
+    WxUiPort m_ui;
+    WriteSelection m_selection{};
+};
+
+TEST_F(WriteRangeDlgTest, StartsClearedAndOkWithNothingTickedStaysOpen) {
+    m_selection.fill(1);  // whatever the last write chose
+    CWriteRangeDlg dlg(nullptr, m_ui, m_selection);
+    for (int k = 0; k < kWriteSelCount; ++k) {
+        EXPECT_EQ(m_selection[k], 0) << k;
+        EXPECT_FALSE(dlg.Box(k)->GetValue()) << k;
+    }
+    wxTEST_DIALOG(ClickButton(&dlg, wxID_OK),
+                  ExpectMessage(kNothingChosen, "エラー", wxICON_EXCLAMATION));
+    EXPECT_EQ(dlg.GetReturnCode(), 0);
+}
+
+TEST_F(WriteRangeDlgTest, EachClickTogglesItsEntry) {
+    CWriteRangeDlg dlg(nullptr, m_ui, m_selection);
+    ShowAndSettle(&dlg);
+    ClickOn(dlg.Box(3));
+    EXPECT_EQ(m_selection[3], 1);
+    EXPECT_TRUE(dlg.Box(3)->GetValue());
+    ClickOn(dlg.Box(19));
+    ClickOn(dlg.Box(3));
+    EXPECT_EQ(m_selection[3], 0);
+    EXPECT_FALSE(dlg.Box(3)->GetValue());
+    WriteSelection expected{};
+    expected[19] = 1;
+    EXPECT_EQ(m_selection, expected);
+    dlg.Hide();
+}
+
+TEST_F(WriteRangeDlgTest, TheExtensionDirectoryAloneIsEnough) {
+    CWriteRangeDlg dlg(nullptr, m_ui, m_selection);
+    ShowAndSettle(&dlg);
+    ClickOn(dlg.Box(20));
+    ClickButton(&dlg, wxID_OK);
+    EXPECT_EQ(dlg.GetReturnCode(), wxID_OK);
+    WriteSelection expected{};
+    expected[20] = 1;
+    EXPECT_EQ(m_selection, expected);
+}
+
+TEST_F(WriteRangeDlgTest, BoxesCarryTheirRangesInTwoColumns) {
+    CWriteRangeDlg dlg(nullptr, m_ui, m_selection);
+    EXPECT_EQ(dlg.GetTitle().utf8_string(), "電話帳データの書込確認");
+    EXPECT_EQ(dlg.Box(0)->GetLabel().utf8_string(), "0000～0499");
+    EXPECT_EQ(dlg.Box(1)->GetLabel().utf8_string(), "0500～0999");
+    EXPECT_EQ(dlg.Box(19)->GetLabel().utf8_string(), "9500～9999");
+    EXPECT_EQ(dlg.Box(20)->GetLabel().utf8_string(), "内線電話帳を書込する");
+    for (int k = 0; k < kWriteSelCount; ++k) EXPECT_EQ(dlg.Box(k)->GetId(), 2570 + k);
+    // Even entries on the left, odd ones on the right, one row per pair.
+    EXPECT_LT(dlg.Box(0)->GetPosition().x, dlg.Box(1)->GetPosition().x);
+    EXPECT_EQ(dlg.Box(0)->GetPosition().y, dlg.Box(1)->GetPosition().y);
+    EXPECT_LT(dlg.Box(1)->GetPosition().y, dlg.Box(2)->GetPosition().y);
+    ShowAndSettle(&dlg);
+    ExpectTextsFit(&dlg);
+    EXPECT_TRUE(SaveScreenshot(&dlg, "write_range_dialog"));
+    dlg.Hide();
+}
+
+}  // namespace

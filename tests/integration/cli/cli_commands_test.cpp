@@ -1,0 +1,209 @@
+#include "cli/cli_commands.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cli/cli_arguments.h"
+#include "cli/console_ui_port.h"
+#include "phonebook/extension_directory.h"
+#include "phonebook/fixed_field.h"
+#include "phonebook/local_files.h"
+#include "phonebook/speed_dial.h"
+#include "platform/recording_ui_port.h"
+#include "support/temp_dir.h"
+#include "unit/phonebook/phone_book_fixture.h"
+
+namespace {
+
+const std::filesystem::path kFixtures = VORNEX_FIXTURES_DIR;
+const std::string kSpecialCp932 = "\x87\x40\x87\x8A\x81\x60";  // ①㈱～
+
+struct CliRun {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+CliRun RunInProcess(const std::vector<std::string>& arguments) {
+    std::ostringstream out;
+    std::ostringstream err;
+    int status = RunVornexCli(arguments, out, err);
+    return {status, out.str(), err.str()};
+}
+
+// Saves a phone book of the kind the way the phone book menu does, from a fresh start-up model.
+void SaveSampleBook(const std::filesystem::path& path, int kind) {
+    SetStartUpPhoneBook();
+    if (kind == kLocalFileSpeedDial) {
+        for (int n = 0; n < kSpeedDialCount; n += 37) {
+            ASSERT_TRUE(PutSpeedDial(n, MakeRecord("03" + std::to_string(n), kSpecialCp932 + "N",
+                                                   "\xB1YO", n % 2 ? "1" : "2", "04", 5)));
+        }
+    } else {
+        ASSERT_TRUE(PutExtension(301, MakeRecord("2301", kSpecialCp932, "NA", "", "", 0)));
+        ASSERT_TRUE(PutExtension(604, MakeRecord("*9", "Last", "", "", "", 0)));
+    }
+    CRecordingUiPort ui;
+    FakeClock clock;
+    ASSERT_EQ(SaveLocalFile(path, kind, ui, clock,
+                            [](const std::filesystem::path&) { return std::uint64_t{1} << 30; }),
+              1);
+}
+
+TEST(CliCommands, DocumentAndCsvGiveTheSameDump) {
+    struct Case {
+        const char* kind;
+        int fileKind;
+        const char* document;
+        const char* expectedLine;
+        std::size_t lines;
+    };
+    const Case cases[] = {
+        {"speed-dial", kLocalFileSpeedDial, "book.dat3", "0037\t0337\t①㈱～N\tｱYO\t1\t04\t5\n",
+         271},
+        {"extension", kLocalFileExtension, "ext.dat4", "301\t2301\t①㈱～\tNA\n", 36},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        TempDir dir;
+        const std::string document = (dir / c.document).string();
+        const std::string csv = (dir / "copy.csv").string();
+        const std::string again = (dir / (std::string("again") + c.document)).string();
+        SaveSampleBook(document, c.fileKind);
+
+        CliRun fromDocument = RunInProcess({"dump", "--kind", c.kind, document});
+        ASSERT_EQ(fromDocument.status, 0) << fromDocument.err;
+        EXPECT_EQ(fromDocument.err, "");
+        EXPECT_NE(fromDocument.out.find(c.expectedLine), std::string::npos) << fromDocument.out;
+        EXPECT_EQ(static_cast<std::size_t>(
+                      std::count(fromDocument.out.begin(), fromDocument.out.end(), '\n')),
+                  c.lines);
+
+        CliRun convert = RunInProcess({"convert", "--kind", c.kind, document, csv});
+        ASSERT_EQ(convert.status, 0) << convert.err;
+        EXPECT_EQ(convert.out + convert.err, "");
+        CliRun fromCsv = RunInProcess({"dump", "--kind", c.kind, csv});
+        ASSERT_EQ(fromCsv.status, 0) << fromCsv.err;
+        EXPECT_EQ(fromCsv.out, fromDocument.out);
+
+        ASSERT_EQ(RunInProcess({"convert", "--kind", c.kind, csv, again}).status, 0);
+        EXPECT_EQ(RunInProcess({"dump", "--kind", c.kind, again}).out, fromDocument.out);
+    }
+}
+
+const std::string kAmpersandDump =
+    "0000\t0312345678\t①㈱～&Co\tｱｲ\t2\t07\t3\n"
+    "0002\t*9#P-M\tR&D\t\t105\t01\t0\n"
+    "0003\t0451112222\tPlain\tYOMI\t1\t15\t6\n";
+
+// The fixture's "&" makes it invalid XML: the plain-text reading gives the same entries, and
+// the .csv made from it dumps the same.
+TEST(CliCommands, InvalidXmlDocumentDumpsAndConverts) {
+    const std::string fixture = (kFixtures / "speed_dial_ampersand.dat3").string();
+    CliRun dump = RunInProcess({"dump", "--kind", "speed-dial", fixture});
+    ASSERT_EQ(dump.status, 0) << dump.err;
+    EXPECT_EQ(dump.out, kAmpersandDump);
+
+    TempDir dir;
+    const std::string csv = (dir / "amp.csv").string();
+    ASSERT_EQ(RunInProcess({"convert", "--kind", "speed-dial", fixture, csv}).status, 0);
+    EXPECT_EQ(RunInProcess({"dump", "--kind", "speed-dial", csv}).out, kAmpersandDump);
+    // The annotation of the document's header went into the .csv header.
+    EXPECT_EQ(ReadFileBytes(csv).substr(12, 12), ",MAIN-UNIT-7");
+}
+
+TEST(CliCommands, HistoryDumpPrintsTheCsvColumnsOfEveryRecord) {
+    CliRun run = RunInProcess({"history-dump", (kFixtures / "call_history.csv").string()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out,
+              "1\t2026/12/14\t09:05:30\t09:05:40\t201\t①㈱～\t1\t301\t1\t\t302\t2\t09:07:00\t"
+              "00:01:20\t03\t01\n"
+              "2\t2026/12/14\t10:00:00\t10:00:20\t202\tDesk\t2\t303\t0\t\t\t\t10:00:20\t00:00:00\t"
+              "\t\n"
+              "4\t2026/12/15\t11:11:11\t11:11:12\t2030\tLongerThan\t1\t304\t0\t\t\t\t11:11:12\t"
+              "00:00:00\t15\t9\n");
+}
+
+TEST(CliCommands, FailuresGiveTheToolsMessagesAndStatusOne) {
+    TempDir dir;
+    WriteFileBytes(dir / "nouser.dat3", "<root>\r\n<systan>\r\n0000,1,,,1,01,0\r</systan>\r\n");
+    const std::string missing = (dir / "missing.dat3").string();
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string err;
+    };
+    const Case cases[] = {
+        {{"dump", "--kind", "speed-dial", missing},
+         "vornex-cli: ファイルの確認: ファイルが見つかりません。再度ファイルを選択して下さい。\n"},
+        {{"history-dump", (dir / "missing.csv").string()},
+         "vornex-cli: ファイルの確認: ファイルが見つかりません。再度ファイルを選択して下さい。\n"},
+        {{"dump", "--kind", "speed-dial", dir.Path().string()},
+         "vornex-cli: オープンエラー: ファイルが読み込めません。 "
+         "他のアプリケーションで使用していないか、確認して下さい。\n"},
+        {{"convert", "--kind", "speed-dial", (dir / "nouser.dat3").string(), "x.csv"},
+         "vornex-cli: エラー: ファイルデータ取得エラー発生\n"},
+        {{"frobnicate"},
+         "vornex-cli: unknown command 'frobnicate'\nRun 'vornex-cli --help' for "
+         "help.\n"},
+        {{"convert", "a"},
+         "vornex-cli: convert needs --kind speed-dial or --kind extension\n"
+         "Run 'vornex-cli convert --help' for help.\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.arguments));
+        CliRun run = RunInProcess(c.arguments);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, c.err);
+    }
+    EXPECT_FALSE(std::filesystem::exists("x.csv"));
+}
+
+TEST(CliCommands, SaveFailureOfConvert) {
+    TempDir dir;
+    SaveSampleBook(dir / "ext.dat4", kLocalFileExtension);
+    CliRun run = RunInProcess({"convert", "--kind", "extension", (dir / "ext.dat4").string(),
+                               (dir / "no" / "folder" / "x.dat4").string()});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "vornex-cli: エラー: ファイルデータ保存エラー発生\n");
+}
+
+TEST(CliCommands, HelpGoesToStandardOutput) {
+    for (const char* topic : {"", "convert", "dump", "history-dump"}) {
+        std::vector<std::string> arguments{"--help"};
+        if (*topic) arguments = {topic, "--help"};
+        CliRun run = RunInProcess(arguments);
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.out, CliHelpText(topic));
+        EXPECT_EQ(run.err, "");
+    }
+}
+
+TEST(ConsoleUiPort, PrintsOneLinePerMessageAndCountsFailures) {
+    std::ostringstream err;
+    CConsoleUiPort ui(err);
+    EXPECT_EQ(ui.MessageBox(0, "\n空き容量が不足しています。\n", "エラー", MessageStyle::Warning),
+              MessageResult::Ok);
+    EXPECT_EQ(ui.MessageBox(0, "done", "読込の終了", MessageStyle::Information), MessageResult::Ok);
+    EXPECT_EQ(ui.FailureCount(), 1);
+    EXPECT_EQ(ui.MessageBox(0, "a\r\n\r\n  b ", "確認", MessageStyle::QuestionOkCancel),
+              MessageResult::Cancel);
+    EXPECT_EQ(ui.MessageBox(0, "q", "確認", MessageStyle::QuestionYesNo), MessageResult::No);
+    EXPECT_EQ(ui.MessageBox(0, "x", "エラー", MessageStyle::Error), MessageResult::Ok);
+    EXPECT_EQ(ui.FailureCount(), 2);
+    EXPECT_EQ(err.str(),
+              "vornex-cli: エラー: 空き容量が不足しています。\n"
+              "vornex-cli: 読込の終了: done\n"
+              "vornex-cli: 確認: a b\n"
+              "vornex-cli: 確認: q\n"
+              "vornex-cli: エラー: x\n");
+    EXPECT_EQ(ui.FindWindow(kFileProgressCaption), 0u);
+    EXPECT_FALSE(ui.PostMessage(1, WM_PRG_STEP, 0));
+}
+
+}  // namespace
