@@ -6,10 +6,10 @@
 
 #include <charconv>
 #include <optional>
-#include <utility>
 
 #include "app/dialog_layout.h"
 #include "app/wx_ui_port.h"
+#include "link/main_unit_link.h"
 #include "platform/text_encoding.h"
 #include "platform/ui_port.h"
 
@@ -42,11 +42,11 @@ int PortValue(const wxString& text) {
 
 }  // namespace
 
-CConnectDlg::CConnectDlg(wxWindow* parent, UiPort& ui, HostSink setHost)
+CConnectDlg::CConnectDlg(wxWindow* parent, UiPort& ui, CMainUnitLink& link)
     : wxDialog(parent, wxID_ANY, Text("ホスト名/IPアドレス入力"), wxDefaultPosition, wxDefaultSize,
                kModalDialogStyle),
       m_ui(ui),
-      m_setHost(std::move(setHost)) {
+      m_link(link) {
     SetFont(DialogFont());
     SetClientSize(DluSize(this, 187, 107));
 
@@ -92,7 +92,7 @@ void CConnectDlg::OnOK(wxCommandEvent& /*event*/) {
         Refuse("\nポート番号を入力してください。\n");
         return;
     }
-    if (m_setHost) m_setHost(*cp932, port);
+    m_link.SetHost(*cp932, port);
     EndDialogWith(*this, wxID_OK);
 }
 

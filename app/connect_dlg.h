@@ -4,18 +4,16 @@
 
 #include <wx/dialog.h>
 
-#include <functional>
 #include <string>
 
+class CMainUnitLink;
 class UiPort;
 class wxTextCtrl;
 
 class CConnectDlg : public wxDialog {
   public:
-    // Receives the host (CP932 bytes) and the port when OK succeeds.
-    using HostSink = std::function<void(const std::string& host, int port)>;
-
-    CConnectDlg(wxWindow* parent, UiPort& ui, HostSink setHost);
+    // When OK succeeds the link receives the host (CP932 bytes) and the port.
+    CConnectDlg(wxWindow* parent, UiPort& ui, CMainUnitLink& link);
 
     // The host text as typed, UTF-8.
     std::string m_strHost;
@@ -28,7 +26,7 @@ class CConnectDlg : public wxDialog {
     void Refuse(const char* message);
 
     UiPort& m_ui;
-    HostSink m_setHost;
+    CMainUnitLink& m_link;
     wxTextCtrl* m_pHost = nullptr;
     wxTextCtrl* m_pPort = nullptr;
 };

@@ -6,8 +6,12 @@
 #include <wx/statbox.h>
 #include <wx/stattext.h>
 
+#include <new>
+
 #include "app/dialog_layout.h"
 #include "app/wx_ui_port.h"
+#include "link/main_unit_link.h"
+#include "phonebook/edit_check.h"
 #include "platform/ui_port.h"
 
 namespace {
@@ -28,10 +32,11 @@ constexpr const char* kCautionText =
 
 }  // namespace
 
-CMainDlg::CMainDlg(wxWindow* parent, UiPort& ui)
+CMainDlg::CMainDlg(wxWindow* parent, ToolContext& context)
     : wxDialog(parent, wxID_ANY, "VORNEX", wxDefaultPosition, wxDefaultSize,
                kModalDialogStyle | wxMINIMIZE_BOX),
-      m_ui(ui) {
+      m_context(context),
+      m_ui(context.ui) {
     SetFont(DialogFont());
     SetClientSize(DluSize(this, 203, 271));
     SetIcon(wxIcon(vornex_icon_xpm));
@@ -72,7 +77,12 @@ CMainDlg::CMainDlg(wxWindow* parent, UiPort& ui)
                                              refused.GetPosition(), refused.GetSize());
     m_pDuplicatesAllowed->Hide();
     m_pDuplicatesRefused->Hide();
-    m_pDuplicatesRefused->SetValue(true);
+    (DuplicateCheck != 0 ? m_pDuplicatesRefused : m_pDuplicatesAllowed)->SetValue(true);
+
+    // Without a link object no operation can run; each operation checks for it.
+    if (!m_context.link) {
+        m_context.link.reset(new (std::nothrow) CMainUnitLink(m_context.ui, m_context.clock));
+    }
 
     Bind(wxEVT_BUTTON, &CMainDlg::OnButton, this);
     Bind(wxEVT_RADIOBUTTON, &CMainDlg::OnDuplicateRadio, this, IDC_DUPLICATES_ALLOWED,
@@ -168,4 +178,6 @@ void CMainDlg::OnClose(wxCloseEvent& event) {
     EndDialogWith(*this, wxID_CANCEL);
 }
 
-void CMainDlg::OnDuplicateRadio(wxCommandEvent& event) { (void)event; }
+void CMainDlg::OnDuplicateRadio(wxCommandEvent& event) {
+    DuplicateCheck = event.GetId() == IDC_DUPLICATES_ALLOWED ? 0 : 1;
+}

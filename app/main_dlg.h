@@ -8,6 +8,8 @@
 
 #include <array>
 
+#include "app/tool_context.h"
+
 class UiPort;
 class wxButton;
 class wxRadioButton;
@@ -29,7 +31,8 @@ enum MainDlgId {
 
 class CMainDlg : public wxDialog {
   public:
-    CMainDlg(wxWindow* parent, UiPort& ui);
+    // Creates the link object when the context has none yet.
+    CMainDlg(wxWindow* parent, ToolContext& context);
 
     // Busy state of a running operation.
     void Lock();
@@ -56,6 +59,7 @@ class CMainDlg : public wxDialog {
     void OnClose(wxCloseEvent& event);
     void OnDuplicateRadio(wxCommandEvent& event);
 
+    ToolContext& m_context;
     UiPort& m_ui;
     bool m_bBusy = false;
     std::array<wxButton*, 6> m_buttons{};

@@ -2,20 +2,36 @@
 
 #include "app/main_dlg.h"
 #include "app/toolkit_style.h"
+#include "interpreter/data_image.h"
+#include "link/main_unit_link.h"
+#include "link/tcp_socket.h"
+
+CToolApp::CToolApp() = default;
+
+CToolApp::~CToolApp() = default;
 
 bool CToolApp::OnInit() {
     // The tool takes no command-line options, so the base class's parser is not run.
     SetAppName("vornex");
     ApplyCompactControlStyle();
+    // The start-up folder is the current directory, the banks get their start-up content, the
+    // duplicate check is on and the usage lists are empty.
+    InitialiseDataImage();
+    m_pLink.reset();
+    if (SocketsStartup() != 0) return false;
     return true;
 }
 
 int CToolApp::OnRun() {
-    CMainDlg dialog(nullptr, m_ui);
+    CMainDlg dialog(nullptr, m_context);
     SetTopWindow(&dialog);
     dialog.ShowModal();
     SetTopWindow(nullptr);
     return 0;
 }
 
-int CToolApp::OnExit() { return wxApp::OnExit(); }
+int CToolApp::OnExit() {
+    m_pLink.reset();
+    SocketsCleanup();
+    return wxApp::OnExit();
+}

@@ -5,6 +5,9 @@
 #include <wx/statbox.h>
 #include <wx/stattext.h>
 
+#include <algorithm>
+#include <iterator>
+
 #include "app/dialog_layout.h"
 #include "app/wx_ui_port.h"
 #include "platform/ui_port.h"
@@ -30,12 +33,12 @@ constexpr const char* kNothingChosen =
 
 }  // namespace
 
-CWriteRangeDlg::CWriteRangeDlg(wxWindow* parent, UiPort& ui, WriteSelection& selection)
+CWriteRangeDlg::CWriteRangeDlg(wxWindow* parent, UiPort& ui, int (&selection)[kWriteSelCount])
     : wxDialog(parent, wxID_ANY, Text("電話帳データの書込確認"), wxDefaultPosition, wxDefaultSize,
                kModalDialogStyle),
       m_ui(ui),
       m_selection(selection) {
-    m_selection.fill(0);
+    std::fill(std::begin(m_selection), std::end(m_selection), 0);
     SetFont(DialogFont());
     SetClientSize(DluSize(this, 178, 334));
 

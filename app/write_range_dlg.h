@@ -8,17 +8,15 @@
 
 #include <array>
 
+#include "link/file_list.h"
+
 class UiPort;
 class wxCheckBox;
-
-// Entries 0 to 19: the speed-dial blocks k*500 to k*500+499; entry 20: the extension directory.
-constexpr int kWriteSelCount = 21;
-using WriteSelection = std::array<int, kWriteSelCount>;
 
 class CWriteRangeDlg : public wxDialog {
   public:
     // Clears the selection; all boxes start cleared.
-    CWriteRangeDlg(wxWindow* parent, UiPort& ui, WriteSelection& selection);
+    CWriteRangeDlg(wxWindow* parent, UiPort& ui, int (&selection)[kWriteSelCount]);
 
     wxCheckBox* Box(int entry) const;
 
@@ -27,7 +25,7 @@ class CWriteRangeDlg : public wxDialog {
     void OnOK(wxCommandEvent& event);
 
     UiPort& m_ui;
-    WriteSelection& m_selection;
+    int (&m_selection)[kWriteSelCount];
     std::array<wxCheckBox*, kWriteSelCount> m_boxes{};
 };
 

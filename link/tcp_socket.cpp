@@ -1,6 +1,7 @@
 #include "link/tcp_socket.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netdb.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -14,6 +15,28 @@
 namespace {
 
 constexpr std::string_view kErrorCaption = "エラー";
+
+// Connects, waiting at most the given seconds for an answer, so that an address where no one
+// answers cannot hold the tool for the system's much longer connect time-out.
+bool ConnectWithin(int handle, const sockaddr_in& address, int seconds) {
+    int flags = fcntl(handle, F_GETFL, 0);
+    if (flags < 0 || fcntl(handle, F_SETFL, flags | O_NONBLOCK) != 0) return false;
+    bool connected =
+        connect(handle, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    if (!connected && errno == EINPROGRESS) {
+        pollfd entry{handle, POLLOUT, 0};
+        int ready;
+        do {
+            ready = poll(&entry, 1, seconds * 1000);
+        } while (ready < 0 && errno == EINTR);
+        int error = 0;
+        socklen_t length = sizeof error;
+        connected = ready > 0 && getsockopt(handle, SOL_SOCKET, SO_ERROR, &error, &length) == 0 &&
+                    error == 0;
+    }
+    if (fcntl(handle, F_SETFL, flags) != 0) return false;
+    return connected;
+}
 
 }  // namespace
 
@@ -103,8 +126,7 @@ int CTcpSocket::Connect(std::string_view host, int port) {
     sockaddr_in address = *reinterpret_cast<sockaddr_in*>(found->ai_addr);
     freeaddrinfo(found);
     address.sin_port = htons(static_cast<std::uint16_t>(port));
-    int result = connect(m_hSocket, reinterpret_cast<const sockaddr*>(&address), sizeof address);
-    return result == 0 ? 1 : 0;
+    return ConnectWithin(m_hSocket, address, kConnectWaitSeconds) ? 1 : 0;
 }
 
 int CTcpSocket::WaitReadable(int seconds) {

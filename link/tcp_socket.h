@@ -41,6 +41,7 @@ constexpr int kSocketTypeStream = 1;         // SOCK_STREAM, the only type used
 constexpr std::size_t kMaxConnectHost = 45;  // longest host text Connect accepts
 constexpr int kBulkPiece = 1024;             // bytes per receive or send of a bulk transfer
 constexpr int kDefaultAcceptWaitSeconds = 30;
+constexpr int kConnectWaitSeconds = 20;  // longest wait for a connect to be answered
 
 class CTcpSocket {
   public:
@@ -61,8 +62,8 @@ class CTcpSocket {
     // As Accept, waiting at most the given seconds (0 or less: no limit).
     int AcceptWait(CTcpSocket& out, int seconds = kDefaultAcceptWaitSeconds);
     // Deletes the host's ARP entry (helper program, not waited for), resolves the host (name
-    // or dotted IPv4 address) and connects. A host text longer than 45 characters fails at
-    // once, without any network activity.
+    // or dotted IPv4 address) and connects, waiting at most 20 seconds. A host text longer than
+    // 45 characters fails at once, without any network activity.
     int Connect(std::string_view host, int port);
 
     // One receive of up to size bytes, deciphered (over size bytes) unless the mode is

@@ -3,35 +3,32 @@
 #include <gtest/gtest.h>
 #include <wx/textctrl.h>
 
-#include <optional>
 #include <string>
 
 #include "app/wx_ui_port.h"
 #include "gui_test_support.h"
+#include "link/main_unit_link.h"
+#include "platform/clock.h"
 
 namespace {
 
-struct ReceivedHost {
-    std::string host;
-    int port = 0;
-};
-
 class ConnectDlgTest : public testing::Test {
   protected:
-    CConnectDlg::HostSink Sink() {
-        return [this](const std::string& host, int port) { m_received = ReceivedHost{host, port}; };
-    }
+    // The link as the tool has it before the first operation.
+    bool HostUnchanged() const { return m_link.Host() == "localhost" && m_link.Port() == 9000; }
+
     WxUiPort m_ui;
-    std::optional<ReceivedHost> m_received;
+    FakeClock m_clock;
+    CMainUnitLink m_link{m_ui, m_clock};
 };
 
 TEST_F(ConnectDlgTest, EmptyHostIsRefusedAndTheDialogStaysOpen) {
-    CConnectDlg dlg(nullptr, m_ui, Sink());
+    CConnectDlg dlg(nullptr, m_ui, m_link);
     wxTEST_DIALOG(ClickButton(&dlg, wxID_OK),
                   ExpectMessage("\nホスト名または、IPアドレスを入力してください。\n", "エラー",
                                 wxICON_EXCLAMATION));
     EXPECT_EQ(dlg.GetReturnCode(), 0);
-    EXPECT_FALSE(m_received);
+    EXPECT_TRUE(HostUnchanged());
 }
 
 TEST_F(ConnectDlgTest, HostWithAFullWidthCharacterIsRefused) {
@@ -39,7 +36,7 @@ TEST_F(ConnectDlgTest, HostWithAFullWidthCharacterIsRefused) {
         "ｍａｉｎ",   "主装置", "192.168.0.１",
         "host　name", "unit①",  "host\xF0\x9F\x93\x9E"};  // the last has no Shift_JIS form at all
     for (const char* host : hosts) {
-        CConnectDlg dlg(nullptr, m_ui, Sink());
+        CConnectDlg dlg(nullptr, m_ui, m_link);
         dlg.HostEdit()->ChangeValue(wxString::FromUTF8(host));
         wxTEST_DIALOG(ClickButton(&dlg, wxID_OK),
                       ExpectMessage("\nホスト名は半角英数字で入力してください。\n", "エラー",
@@ -47,7 +44,7 @@ TEST_F(ConnectDlgTest, HostWithAFullWidthCharacterIsRefused) {
         EXPECT_EQ(dlg.GetReturnCode(), 0) << host;
         EXPECT_EQ(dlg.HostEdit()->GetValue(), wxString::FromUTF8(host)) << "text kept";
     }
-    EXPECT_FALSE(m_received);
+    EXPECT_TRUE(HostUnchanged());
 }
 
 TEST_F(ConnectDlgTest, HalfWidthCharactersOfEveryKindPassAndReachTheLinkWithPort9000) {
@@ -62,22 +59,21 @@ TEST_F(ConnectDlgTest, HalfWidthCharactersOfEveryKindPassAndReachTheLinkWithPort
         {"ｼｭｿｳﾁ", "\xBC\xAD\xBF\xB3\xC1"},  // half-width katakana: one byte each
     };
     for (const Case& c : cases) {
-        m_received.reset();
-        CConnectDlg dlg(nullptr, m_ui, Sink());
+        m_link.SetHost("localhost", 1);
+        CConnectDlg dlg(nullptr, m_ui, m_link);
         EXPECT_EQ(dlg.PortEdit()->GetValue(), "9000");
         EXPECT_FALSE(dlg.PortEdit()->IsShown());
         dlg.HostEdit()->ChangeValue(wxString::FromUTF8(c.typed));
         ClickButton(&dlg, wxID_OK);
         EXPECT_EQ(dlg.GetReturnCode(), wxID_OK) << c.typed;
-        ASSERT_TRUE(m_received) << c.typed;
-        EXPECT_EQ(m_received->host, c.sent);
-        EXPECT_EQ(m_received->port, 9000);
+        EXPECT_EQ(m_link.Host(), c.sent);
+        EXPECT_EQ(m_link.Port(), 9000);
         EXPECT_EQ(dlg.m_strHost, c.typed);
     }
 }
 
 TEST_F(ConnectDlgTest, AtMostSixtyFourCharactersCanBeTyped) {
-    CConnectDlg dlg(nullptr, m_ui, Sink());
+    CConnectDlg dlg(nullptr, m_ui, m_link);
     ShowAndSettle(&dlg);
     const std::string typed(65, 'h');
     TypeText(dlg.HostEdit(), typed);
@@ -87,7 +83,7 @@ TEST_F(ConnectDlgTest, AtMostSixtyFourCharactersCanBeTyped) {
 
 TEST_F(ConnectDlgTest, EachOpeningStartsEmptyAndOkEndsTheModalDialog) {
     for (const char* host : {"10.0.0.1", "10.0.0.2"}) {
-        CConnectDlg dlg(nullptr, m_ui, Sink());
+        CConnectDlg dlg(nullptr, m_ui, m_link);
         class ExpectConnect : public wxExpectModalBase<CConnectDlg, ExpectConnect> {
           public:
             explicit ExpectConnect(const char* host) : m_host(host) {}
@@ -107,13 +103,12 @@ TEST_F(ConnectDlgTest, EachOpeningStartsEmptyAndOkEndsTheModalDialog) {
         int result = 0;
         wxTEST_DIALOG(result = dlg.ShowModal(), ExpectConnect(host));
         EXPECT_EQ(result, wxID_OK);
-        ASSERT_TRUE(m_received);
-        EXPECT_EQ(m_received->host, host);
+        EXPECT_EQ(m_link.Host(), host);
     }
 }
 
 TEST_F(ConnectDlgTest, Screenshot) {
-    CConnectDlg dlg(nullptr, m_ui, Sink());
+    CConnectDlg dlg(nullptr, m_ui, m_link);
     ShowAndSettle(&dlg);
     TypeText(dlg.HostEdit(), "192.168.0.10");
     ExpectTextsFit(&dlg);

@@ -2,11 +2,8 @@
 
 #include <dlfcn.h>
 #include <wx/app.h>
-#include <wx/bitmap.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
-#include <wx/dcmemory.h>
-#include <wx/dcscreen.h>
 #include <wx/evtloop.h>
 #include <wx/filename.h>
 #include <wx/image.h>
@@ -14,6 +11,7 @@
 #include <wx/toplevel.h>
 #include <wx/uiaction.h>
 
+#include <cstdint>
 #include <thread>
 
 namespace {
@@ -93,19 +91,63 @@ void ClickOn(wxWindow* window) {
     RunEventsFor(std::chrono::milliseconds(100));
 }
 
-bool SaveScreenshot(wxWindow* window, const std::string& name) {
-    window->Update();
-    RunEventsFor(std::chrono::milliseconds(100));
-    const wxRect rect = window->GetScreenRect();
-    wxBitmap bitmap(rect.width, rect.height, 24);
-    {
-        wxScreenDC screen;
-        wxMemoryDC memory(bitmap);
-        memory.Blit(0, 0, rect.width, rect.height, &screen, rect.x, rect.y);
+namespace {
+
+// Renders the window's widget tree into an image with GTK itself, so the picture shows the
+// window's current state whatever else is on the test screen.
+wxImage RenderWindow(wxWindow* window) {
+    using SurfaceCreate = void* (*)(int, int, int);
+    using Create = void* (*)(void*);
+    using Draw = void (*)(void*, void*);
+    using Flush = void (*)(void*);
+    using Data = unsigned char* (*)(void*);
+    using Stride = int (*)(void*);
+    using Destroy = void (*)(void*);
+    const auto surfaceCreate =
+        reinterpret_cast<SurfaceCreate>(dlsym(RTLD_DEFAULT, "cairo_image_surface_create"));
+    const auto create = reinterpret_cast<Create>(dlsym(RTLD_DEFAULT, "cairo_create"));
+    const auto draw = reinterpret_cast<Draw>(dlsym(RTLD_DEFAULT, "gtk_widget_draw"));
+    const auto flush = reinterpret_cast<Flush>(dlsym(RTLD_DEFAULT, "cairo_surface_flush"));
+    const auto data = reinterpret_cast<Data>(dlsym(RTLD_DEFAULT, "cairo_image_surface_get_data"));
+    const auto stride =
+        reinterpret_cast<Stride>(dlsym(RTLD_DEFAULT, "cairo_image_surface_get_stride"));
+    const auto destroy = reinterpret_cast<Destroy>(dlsym(RTLD_DEFAULT, "cairo_destroy"));
+    const auto destroySurface =
+        reinterpret_cast<Destroy>(dlsym(RTLD_DEFAULT, "cairo_surface_destroy"));
+    if (!surfaceCreate || !create || !draw || !flush || !data || !stride || !destroy ||
+        !destroySurface) {
+        return wxImage();
     }
+    const wxSize size = window->GetSize();
+    constexpr int kFormatRgb24 = 1;  // CAIRO_FORMAT_RGB24: 32 bits per pixel, 0xXXRRGGBB
+    void* surface = surfaceCreate(kFormatRgb24, size.x, size.y);
+    void* cr = create(surface);
+    draw(window->GetHandle(), cr);
+    flush(surface);
+    wxImage image(size.x, size.y);
+    const unsigned char* pixels = data(surface);
+    const int rowBytes = stride(surface);
+    for (int y = 0; y < size.y; ++y) {
+        const auto* row = reinterpret_cast<const std::uint32_t*>(pixels + y * rowBytes);
+        for (int x = 0; x < size.x; ++x) {
+            const std::uint32_t p = row[x];
+            image.SetRGB(x, y, (p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
+        }
+    }
+    destroy(cr);
+    destroySurface(surface);
+    return image;
+}
+
+}  // namespace
+
+bool SaveScreenshot(wxWindow* window, const std::string& name) {
+    RunEventsFor(std::chrono::milliseconds(50));
+    const wxImage image = RenderWindow(window);
+    if (!image.IsOk()) return false;
     wxFileName::Mkdir(VORNEX_SCREENSHOT_DIR, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
     const wxString path = wxString(VORNEX_SCREENSHOT_DIR) + "/" + wxString::FromUTF8(name) + ".png";
-    return bitmap.ConvertToImage().SaveFile(path, wxBITMAP_TYPE_PNG);
+    return image.SaveFile(path, wxBITMAP_TYPE_PNG);
 }
 
 void ClickButton(wxWindow* dialog, int id) {

@@ -65,7 +65,8 @@ void PressKey(wxWindow* focus, int keyCode);
 // Clicks the middle of the window with the left mouse button.
 void ClickOn(wxWindow* window);
 
-// Saves what the window shows as build-tree/screenshots/NAME.png. True when it was written.
+// Saves what the window shows as build-tree/screenshots/NAME.png (drawn by the toolkit off
+// screen, so other windows on the test screen never spoil it). True when it was written.
 bool SaveScreenshot(wxWindow* window, const std::string& name);
 
 // Sends a click of the button with the id to the dialog, as a mouse click would.

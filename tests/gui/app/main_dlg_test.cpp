@@ -7,6 +7,9 @@
 #include "app/dialog_layout.h"
 #include "app/wx_ui_port.h"
 #include "gui_test_support.h"
+#include "link/main_unit_link.h"
+#include "phonebook/edit_check.h"
+#include "platform/clock.h"
 
 namespace {
 
@@ -19,6 +22,9 @@ ExpectMessage ExitQuestion(int answer) {
 class MainDlgTest : public testing::Test {
   protected:
     WxUiPort m_ui;
+    FakeClock m_clock;
+    std::unique_ptr<CMainUnitLink> m_link;
+    ToolContext m_context{m_ui, m_clock, m_link};
 };
 
 TEST_F(MainDlgTest, ExitQuestionOnTheButtonEscapeAndTheCloseBox) {
@@ -34,7 +40,7 @@ TEST_F(MainDlgTest, ExitQuestionOnTheButtonEscapeAndTheCloseBox) {
         {Trigger::CloseBox, wxID_NO, 0}, {Trigger::CloseBox, wxID_YES, wxID_CANCEL},
     };
     for (const Case& c : cases) {
-        CMainDlg dlg(nullptr, m_ui);
+        CMainDlg dlg(nullptr, m_context);
         ShowAndSettle(&dlg);
         // Exactly one question: a second one would be an unexpected dialog.
         switch (c.trigger) {
@@ -57,7 +63,7 @@ TEST_F(MainDlgTest, ExitQuestionOnTheButtonEscapeAndTheCloseBox) {
 }
 
 TEST_F(MainDlgTest, LockDisablesTheSixButtonsAndRefusesToClose) {
-    CMainDlg dlg(nullptr, m_ui);
+    CMainDlg dlg(nullptr, m_context);
     ShowAndSettle(&dlg);
     dlg.Lock();
     EXPECT_TRUE(dlg.IsBusy());
@@ -95,7 +101,7 @@ TEST_F(MainDlgTest, ControlsCarryTheirTextsAndPlaces) {
         {IDC_SHOW_HISTORY, "内線着信履歴の\n表示・ファイル操作", 103, 193, 80, 40},
         {IDC_EXIT, "終了", 134, 245, 49, 19},
     };
-    CMainDlg dlg(nullptr, m_ui);
+    CMainDlg dlg(nullptr, m_context);
     EXPECT_EQ(dlg.GetTitle(), "VORNEX");
     EXPECT_EQ(dlg.GetClientSize(), DluSize(&dlg, 203, 271));
     for (const Case& c : cases) {
@@ -115,8 +121,39 @@ TEST_F(MainDlgTest, ControlsCarryTheirTextsAndPlaces) {
     EXPECT_TRUE(dlg.GetIcon().IsOk());
 }
 
+TEST_F(MainDlgTest, CreatesTheLinkOnceAndKeepsOne) {
+    {
+        CMainDlg dlg(nullptr, m_context);
+        ASSERT_NE(m_link, nullptr);
+    }
+    CMainUnitLink* const first = m_link.get();
+    m_link->SetHost("192.168.0.10", 9000);
+    CMainDlg again(nullptr, m_context);
+    EXPECT_EQ(m_link.get(), first);
+    EXPECT_EQ(m_link->Host(), "192.168.0.10");
+}
+
+TEST_F(MainDlgTest, HiddenRadiosFollowAndSetTheDuplicateCheck) {
+    const int saved = DuplicateCheck;
+    for (int flag : {0, 1}) {
+        DuplicateCheck = flag;
+        CMainDlg dlg(nullptr, m_context);
+        auto* allowed = dynamic_cast<wxRadioButton*>(dlg.FindWindow(IDC_DUPLICATES_ALLOWED));
+        auto* refused = dynamic_cast<wxRadioButton*>(dlg.FindWindow(IDC_DUPLICATES_REFUSED));
+        ASSERT_TRUE(allowed && refused);
+        EXPECT_EQ(allowed->GetValue(), flag == 0);
+        EXPECT_EQ(refused->GetValue(), flag == 1);
+        // Their commands (which no user can give, the radios being hidden) set the switch.
+        wxCommandEvent choose(wxEVT_RADIOBUTTON,
+                              flag == 0 ? IDC_DUPLICATES_REFUSED : IDC_DUPLICATES_ALLOWED);
+        dlg.GetEventHandler()->ProcessEvent(choose);
+        EXPECT_EQ(DuplicateCheck, flag == 0 ? 1 : 0);
+    }
+    DuplicateCheck = saved;
+}
+
 TEST_F(MainDlgTest, Screenshot) {
-    CMainDlg dlg(nullptr, m_ui);
+    CMainDlg dlg(nullptr, m_context);
     ShowAndSettle(&dlg);
     ExpectTextsFit(&dlg);
     EXPECT_TRUE(SaveScreenshot(&dlg, "main_window"));

@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 #include <wx/checkbox.h>
 
+#include <algorithm>
+#include <iterator>
+#include <vector>
+
 #include "app/wx_ui_port.h"
 #include "gui_test_support.h"
 
@@ -13,12 +17,21 @@ const char* const kNothingChosen =
 
 class WriteRangeDlgTest : public testing::Test {
   protected:
+    std::vector<int> Selection() const {
+        return std::vector<int>(std::begin(m_selection), std::end(m_selection));
+    }
+    static std::vector<int> Only(int entry) {
+        std::vector<int> expected(kWriteSelCount, 0);
+        expected[entry] = 1;
+        return expected;
+    }
+
     WxUiPort m_ui;
-    WriteSelection m_selection{};
+    int m_selection[kWriteSelCount] = {};
 };
 
 TEST_F(WriteRangeDlgTest, StartsClearedAndOkWithNothingTickedStaysOpen) {
-    m_selection.fill(1);  // whatever the last write chose
+    std::fill(std::begin(m_selection), std::end(m_selection), 1);  // the last write's choice
     CWriteRangeDlg dlg(nullptr, m_ui, m_selection);
     for (int k = 0; k < kWriteSelCount; ++k) {
         EXPECT_EQ(m_selection[k], 0) << k;
@@ -39,9 +52,7 @@ TEST_F(WriteRangeDlgTest, EachClickTogglesItsEntry) {
     ClickOn(dlg.Box(3));
     EXPECT_EQ(m_selection[3], 0);
     EXPECT_FALSE(dlg.Box(3)->GetValue());
-    WriteSelection expected{};
-    expected[19] = 1;
-    EXPECT_EQ(m_selection, expected);
+    EXPECT_EQ(Selection(), Only(19));
     dlg.Hide();
 }
 
@@ -51,9 +62,7 @@ TEST_F(WriteRangeDlgTest, TheExtensionDirectoryAloneIsEnough) {
     ClickOn(dlg.Box(20));
     ClickButton(&dlg, wxID_OK);
     EXPECT_EQ(dlg.GetReturnCode(), wxID_OK);
-    WriteSelection expected{};
-    expected[20] = 1;
-    EXPECT_EQ(m_selection, expected);
+    EXPECT_EQ(Selection(), Only(20));
 }
 
 TEST_F(WriteRangeDlgTest, BoxesCarryTheirRangesInTwoColumns) {

@@ -434,9 +434,15 @@ const FailureRow kFailureRows[] = {
      }},
     {"request_not_sent", "送信が正常に終了しませんでした",
      [](FailureTest& t) {
+         // The peer resets once the tool is connected and about to send its request.
          SetFault(t, Fault::ResetBeforeRequest);
+         auto go = std::make_shared<std::promise<void>>();
+         t.Peer().options.resetWhen = go->get_future().share();
          auto done = std::make_shared<std::shared_future<void>>(t.Peer().resetDone.get_future());
-         t.Cipher().onKeyCreate = [done] { done->wait_for(10s); };
+         t.Cipher().onKeyCreate = [go, done] {
+             go->set_value();
+             done->wait_for(10s);
+         };
      }},
     {"no_status_line_in_time", "主装置との接続がタイムアウトしました。",
      [](FailureTest& t) { SetFault(t, Fault::Silent); }},

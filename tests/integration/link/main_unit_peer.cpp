@@ -81,6 +81,7 @@ void CMainUnitPeer::Run(int toolPort, Script script) {
     m_context = CipherContext{&m_passThrough, 0, CipherNone};
     connection.SetCipher(&m_context);
     if (options.fault == Fault::ResetBeforeRequest) {
+        if (options.resetWhen.valid()) options.resetWhen.wait_for(std::chrono::seconds(10));
         CPeerSession(*this, connection).Reset();
         return;
     }

@@ -87,6 +87,8 @@ class CMainUnitPeer {
         std::string connectionBody;  // replaces the generated body when not empty
         Fault fault = Fault::None;
         bool passwordElement = true;
+        // Fault::ResetBeforeRequest waits for this (when set) before it resets.
+        std::shared_future<void> resetWhen;
     };
     using Script = std::function<void(CPeerSession&)>;
 

@@ -1,0 +1,18 @@
+// ToolContext: what the main window and its operations work with. The application object owns
+// every part of it for the whole run; tests make their own.
+#pragma once
+
+#include <memory>
+
+class Clock;
+class CMainUnitLink;
+class UiPort;
+
+struct ToolContext {
+    UiPort& ui;
+    // Every deliberate wait of the link.
+    Clock& clock;
+    // The one link object: the main window creates it when still empty; it stays null only when
+    // it could not be allocated.
+    std::unique_ptr<CMainUnitLink>& link;
+};
