@@ -5,12 +5,10 @@
 #include <wx/textctrl.h>
 
 #include <charconv>
-#include <optional>
 
 #include "app/dialog_layout.h"
 #include "app/wx_ui_port.h"
 #include "link/main_unit_link.h"
-#include "platform/text_encoding.h"
 #include "platform/ui_port.h"
 
 namespace {
@@ -20,16 +18,6 @@ constexpr int kPortId = 2548;
 constexpr int kMaxPortChars = 5;
 
 wxString Text(const char* utf8) { return wxString::FromUTF8(utf8); }
-
-// True when the CP932 text holds a double-byte character. Text that has no CP932 form holds a
-// character beyond the half-width ones, which counts the same.
-bool HasDoubleByteCharacter(const std::optional<std::string>& cp932) {
-    if (!cp932) return true;
-    for (unsigned char byte : *cp932) {
-        if (IsSjisLeadByte(byte)) return true;
-    }
-    return false;
-}
 
 // The field's value as a signed number; 0 when it is not one.
 int PortValue(const wxString& text) {
@@ -78,13 +66,10 @@ CConnectDlg::CConnectDlg(wxWindow* parent, UiPort& ui, CMainUnitLink& link)
 
 void CConnectDlg::OnOK(wxCommandEvent& /*event*/) {
     m_strHost = m_pHost->GetValue().utf8_string();
-    if (m_strHost.empty()) {
-        Refuse("\nホスト名または、IPアドレスを入力してください。\n");
-        return;
-    }
-    const std::optional<std::string> cp932 = Utf8ToCp932(m_strHost);
-    if (HasDoubleByteCharacter(cp932)) {
-        Refuse("\nホスト名は半角英数字で入力してください。\n");
+    std::string cp932;
+    const HostCheck check = CheckHostText(m_strHost, cp932);
+    if (check != HostCheck::Ok) {
+        Refuse(HostCheckMessage(check));
         return;
     }
     const int port = PortValue(m_pPort->GetValue());
@@ -92,10 +77,10 @@ void CConnectDlg::OnOK(wxCommandEvent& /*event*/) {
         Refuse("\nポート番号を入力してください。\n");
         return;
     }
-    m_link.SetHost(*cp932, port);
+    m_link.SetHost(cp932, port);
     EndDialogWith(*this, wxID_OK);
 }
 
-void CConnectDlg::Refuse(const char* message) {
+void CConnectDlg::Refuse(std::string_view message) {
     m_ui.MessageBox(WindowHandleOf(this), message, "エラー", MessageStyle::Error);
 }

@@ -5,6 +5,9 @@
 #include <wx/dialog.h>
 
 #include <string>
+#include <string_view>
+
+#include "operations/main_unit_input.h"
 
 class CMainUnitLink;
 class UiPort;
@@ -23,7 +26,7 @@ class CConnectDlg : public wxDialog {
 
   private:
     void OnOK(wxCommandEvent& event);
-    void Refuse(const char* message);
+    void Refuse(std::string_view message);
 
     UiPort& m_ui;
     CMainUnitLink& m_link;
@@ -31,7 +34,5 @@ class CConnectDlg : public wxDialog {
     wxTextCtrl* m_pPort = nullptr;
 };
 
-// Longest host text the dialog accepts, in characters.
-constexpr int kMaxHostChars = 64;
 // The port of the main unit, in the hidden port field.
 constexpr int kMainUnitPort = 9000;

@@ -117,12 +117,6 @@ void CMainDlg::Unlock(int focusButtonId) {
     if (wxButton* button = Button(focusButtonId)) button->SetFocus();
 }
 
-void CMainDlg::OnReadPhoneBook() {}
-
-void CMainDlg::OnWritePhoneBook() {}
-
-void CMainDlg::OnReadCallHistory() {}
-
 void CMainDlg::OnEditMenu() {}
 
 void CMainDlg::OnHistoryMenu() {}

@@ -7,9 +7,12 @@
 #include <wx/dialog.h>
 
 #include <array>
+#include <string>
+#include <string_view>
 
 #include "app/tool_context.h"
 
+class CProgressDlgBase;
 class UiPort;
 class wxButton;
 class wxRadioButton;
@@ -43,15 +46,36 @@ class CMainDlg : public wxDialog {
     wxString VersionText() const;
     wxString SupportedVersionsText() const;
 
-    // The operations behind the buttons. The three operations against the main unit and the two
-    // menu dialogs come with their own modules; until then these handlers do nothing.
+    // The operations behind the buttons (main_dlg_operations.cpp for the three against the main
+    // unit).
     void OnReadPhoneBook();
     void OnWritePhoneBook();
     void OnReadCallHistory();
     void OnEditMenu();
     void OnHistoryMenu();
 
+    // The window shown in its normal state (after an operation, and after its host or password
+    // dialog was cancelled), and how often that was done.
+    void ShowNormal();
+    int ShowNormalCalls() const { return m_nShowNormalCalls; }
+
   private:
+    enum class DialogAnswer { Ok, Cancelled };
+    // The connection and password dialogs; with Ok the link has the host and port, and password
+    // holds what was typed.
+    DialogAnswer AskHostAndPassword(std::string& password);
+    // False after a message when there is no link object.
+    bool HaveLink();
+    // The start of a read: the dialogs, the confirmation, then the communication progress window
+    // of the mode at 0 % and the lock. Null when the user cancelled.
+    CProgressDlgBase* BeginRead(std::string& password, std::string_view question,
+                                std::string_view caption, int mode);
+    // The end of an operation: the progress window removed, the error or completion message,
+    // the buttons back with the focus on the button that started it.
+    void EndOperationWithError(CProgressDlgBase*& progress, std::string_view text, int button);
+    void EndOperationWithSuccess(CProgressDlgBase*& progress, std::string_view text,
+                                 std::string_view caption, int button);
+
     // Asks whether to end the program; true unless the answer is No.
     bool ConfirmExit();
     void OnButton(wxCommandEvent& event);
@@ -62,6 +86,7 @@ class CMainDlg : public wxDialog {
     ToolContext& m_context;
     UiPort& m_ui;
     bool m_bBusy = false;
+    int m_nShowNormalCalls = 0;
     std::array<wxButton*, 6> m_buttons{};
     wxStaticText* m_pVersion = nullptr;
     wxStaticText* m_pSupported = nullptr;

@@ -5,8 +5,6 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
-#include <algorithm>
-
 #include "app/dialog_layout.h"
 #include "app/wx_ui_port.h"
 #include "platform/ui_port.h"
@@ -17,13 +15,7 @@ constexpr int kPasswordId = 2568;
 
 wxString Text(const char* utf8) { return wxString::FromUTF8(utf8); }
 
-bool IsAsciiDigit(char c) { return c >= '0' && c <= '9'; }
-
 }  // namespace
-
-bool IsValidPassword(const std::string& text) {
-    return text.size() == kPasswordDigits && std::all_of(text.begin(), text.end(), IsAsciiDigit);
-}
 
 CPasswordDlg::CPasswordDlg(wxWindow* parent, UiPort& ui)
     : wxDialog(parent, wxID_ANY, Text("パスワード入力"), wxDefaultPosition, wxDefaultSize,
@@ -64,8 +56,7 @@ void CPasswordDlg::OnOK(wxCommandEvent& /*event*/) {
     m_strPassword = m_pPassword->GetValue().utf8_string();
     // Pasted text can hold more than digits; it is refused like a short password.
     if (!IsValidPassword(m_strPassword)) {
-        m_ui.MessageBox(WindowHandleOf(this), "パスワードを入力してください。", "エラー",
-                        MessageStyle::Error);
+        m_ui.MessageBox(WindowHandleOf(this), kPasswordMessage, "エラー", MessageStyle::Error);
         m_pPassword->SetFocus();
         return;
     }

@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "operations/main_unit_input.h"
+
 class UiPort;
 class wxTextCtrl;
 
@@ -25,8 +27,3 @@ class CPasswordDlg : public wxDialog {
     UiPort& m_ui;
     wxTextCtrl* m_pPassword = nullptr;
 };
-
-constexpr int kPasswordDigits = 4;
-
-// True for exactly four ASCII digits.
-bool IsValidPassword(const std::string& text);

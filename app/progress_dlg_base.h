@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "app/posted_message_target.h"
+#include "platform/progress_position.h"
 
 class wxGauge;
 class wxTextCtrl;
@@ -58,6 +59,3 @@ class CProgressDlgBase : public wxDialog, public CPostedMessageTarget {
     wxGauge* m_pBar = nullptr;
     wxTextCtrl* m_pPercent = nullptr;
 };
-
-// Position of the count nCnt within a step from startPos to endPos spanning range counts.
-int StepPosition(int startPos, int endPos, int range, int nCnt);

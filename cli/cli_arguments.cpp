@@ -2,6 +2,7 @@
 
 #include <cstddef>
 
+#include "cli/main_unit_arguments.h"
 #include "phonebook/local_files.h"
 
 namespace {
@@ -10,12 +11,21 @@ constexpr std::string_view kOverallHelp =
     R"(Usage: vornex-cli COMMAND [OPTIONS] FILE...
 
 Works on the local files of the phone book and of the extension call history, the way the
-desktop tool loads and saves them, without a main unit.
+desktop tool loads and saves them, and reads and writes them on a main unit.
 
 Commands:
   convert --kind KIND IN OUT   load the phone book file IN and save it as OUT
   dump --kind KIND FILE        print the table a phone book file holds
   history-dump FILE            print the records of a call-history CSV file
+
+Commands against a main unit (the password comes from VORNEX_PASSWORD or the terminal):
+  read-phonebook --host HOST [--folder DIR] [--save FILE]...
+                               read the phone book, optionally save it as local files
+  write-phonebook --host HOST --blocks LIST --speed-dial FILE [--extensions
+                  --extension-file FILE]
+                               write speed-dial blocks (and the extension directory)
+  read-history --host HOST [--folder DIR] [--csv FILE]
+                               read the extension incoming-call history
 
 KIND is speed-dial (the speed-dial table: .dat3 or .csv files) or extension (the extension
 directory: .dat4 or .csv files).
@@ -109,7 +119,7 @@ CliArguments ParseCliArguments(const std::vector<std::string>& arguments) {
     if (arguments.empty()) return Failure("no command given");
     const std::string& first = arguments[0];
     if (first == "--help" || first == "-h" || first == "help") {
-        return Help(arguments.size() > 1 && FindCommand(arguments[1]) ? arguments[1] : "");
+        return Help(arguments.size() > 1 && IsCliCommand(arguments[1]) ? arguments[1] : "");
     }
     const CommandName* command = FindCommand(first);
     if (command == nullptr) return Failure("unknown command '" + first + "'");
@@ -155,11 +165,14 @@ CliArguments ParseCliArguments(const std::vector<std::string>& arguments) {
     return result;
 }
 
-bool IsCliCommand(std::string_view name) { return FindCommand(name) != nullptr; }
+bool IsCliCommand(std::string_view name) {
+    return FindCommand(name) != nullptr || IsMainUnitCommand(name);
+}
 
 std::string_view CliHelpText(std::string_view command) {
     if (command == "convert") return kConvertHelp;
     if (command == "dump") return kDumpHelp;
     if (command == "history-dump") return kHistoryDumpHelp;
+    if (IsMainUnitCommand(command)) return MainUnitHelpText(command);
     return kOverallHelp;
 }

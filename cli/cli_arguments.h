@@ -30,7 +30,8 @@ CliArguments ParseCliArguments(const std::vector<std::string>& arguments);
 // "speed-dial" -> kLocalFileSpeedDial, "extension" -> kLocalFileExtension, anything else 0.
 int ParseFileKind(std::string_view text);
 
-// True for the names of the commands: "convert", "dump", "history-dump".
+// True for the names of the commands: "convert", "dump", "history-dump" and the main-unit
+// commands "read-phonebook", "write-phonebook", "read-history".
 bool IsCliCommand(std::string_view name);
 
 // The help text of a command ("convert", "dump", "history-dump"), or the overall help for an

@@ -1,16 +1,23 @@
 #include "cli/cli_commands.h"
 
+#include <unistd.h>
+
 #include <filesystem>
+#include <iostream>
 #include <string_view>
 
 #include "callhistory/call_history_csv.h"
 #include "cli/call_history_dump.h"
 #include "cli/cli_arguments.h"
 #include "cli/console_ui_port.h"
+#include "cli/main_unit_arguments.h"
+#include "cli/main_unit_commands.h"
 #include "cli/phone_book_dump.h"
+#include "cli/terminal_password.h"
 #include "interpreter/data_image.h"
 #include "phonebook/local_files.h"
 #include "phonebook/phone_book_bank.h"
+#include "platform/clock.h"
 #include "platform/text_encoding.h"
 
 namespace {
@@ -50,9 +57,35 @@ bool RunCommand(const CliArguments& arguments, std::ostream& out, UiPort& ui) {
     return false;
 }
 
+// The main-unit commands: read-phonebook, write-phonebook, read-history.
+int RunMainUnitCli(const std::vector<std::string>& arguments, std::ostream& out,
+                   std::ostream& err) {
+    const std::vector<std::string> options(arguments.begin() + 1, arguments.end());
+    const MainUnitArguments parsed = ParseMainUnitArguments(arguments[0], options);
+    if (parsed.Help) {
+        out << MainUnitHelpText(arguments[0]);
+        return 0;
+    }
+    if (!parsed.Error.empty()) {
+        err << "vornex-cli: " << parsed.Error << "\n";
+        err << "Run 'vornex-cli " << arguments[0] << " --help' for help.\n";
+        return 1;
+    }
+    InitialiseDataImage();
+    CConsoleUiPort ui(err);
+    // The bar is drawn only for a person watching; a script's log gets the messages alone.
+    ui.EnableProgressBar(&err == &std::cerr && isatty(STDERR_FILENO) == 1);
+    RealClock clock;
+    const bool done = RunMainUnitCommand(parsed, ReadMaintenancePassword(), ui, clock);
+    return done && ui.FailureCount() == 0 ? 0 : 1;
+}
+
 }  // namespace
 
 int RunVornexCli(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) {
+    if (!arguments.empty() && IsMainUnitCommand(arguments[0])) {
+        return RunMainUnitCli(arguments, out, err);
+    }
     const CliArguments parsed = ParseCliArguments(arguments);
     if (!parsed.Error.empty()) {
         err << "vornex-cli: " << parsed.Error << "\n";

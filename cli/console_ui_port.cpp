@@ -1,7 +1,19 @@
 #include "cli/console_ui_port.h"
 
+#include <algorithm>
+#include <string>
+
+#include "platform/progress_position.h"
+
+namespace {
+
+constexpr int kBarWidth = 40;
+
+}  // namespace
+
 MessageResult CConsoleUiPort::MessageBox(WindowHandle, std::string_view text,
                                          std::string_view caption, MessageStyle style) {
+    EndBarLine();
     m_messages << "vornex-cli: " << OneLine(caption) << ": " << OneLine(text) << '\n';
     m_messages.flush();
     switch (style) {
@@ -19,9 +31,54 @@ MessageResult CConsoleUiPort::MessageBox(WindowHandle, std::string_view text,
     return MessageResult::Ok;
 }
 
-WindowHandle CConsoleUiPort::FindWindow(std::string_view) { return 0; }
+WindowHandle CConsoleUiPort::FindWindow(std::string_view caption) {
+    return m_bProgressBar && caption == kCommProgressCaption ? kProgressWindow : 0;
+}
 
-bool CConsoleUiPort::PostMessage(WindowHandle, unsigned, long) { return false; }
+bool CConsoleUiPort::PostMessage(WindowHandle window, unsigned message, long argument) {
+    if (!m_bProgressBar || window != kProgressWindow) return false;
+    const int value = static_cast<int>(std::clamp<long>(argument, -1000000000L, 1000000000L));
+    switch (message) {
+        case WM_PRG_UPDATE:
+            DrawBar(value);
+            break;
+        case WM_PRG_STARTPOS:
+            m_nStartPos = value;
+            break;
+        case WM_PRG_ENDPOS:
+            m_nEndPos = value;
+            break;
+        case WM_PRG_RANGE:
+            m_nRange = value;
+            break;
+        case WM_PRG_STEP:
+            DrawBar(StepPosition(m_nStartPos, m_nEndPos, m_nRange, value));
+            break;
+        default:
+            break;
+    }
+    return true;
+}
+
+void CConsoleUiPort::DrawBar(int percent) {
+    percent = std::clamp(percent, 0, 100);
+    if (percent == m_nPercent && m_bBarOnLine) return;
+    m_nPercent = percent;
+    const int filled = percent * kBarWidth / 100;
+    std::string bar = "\r[" + std::string(static_cast<std::size_t>(filled), '#') +
+                      std::string(static_cast<std::size_t>(kBarWidth - filled), ' ') + "] ";
+    const std::string number = std::to_string(percent);
+    bar += std::string(3 - std::min<std::size_t>(3, number.size()), ' ') + number + "%";
+    m_messages << bar;
+    m_messages.flush();
+    m_bBarOnLine = true;
+}
+
+void CConsoleUiPort::EndBarLine() {
+    if (!m_bBarOnLine) return;
+    m_messages << '\n';
+    m_bBarOnLine = false;
+}
 
 void CConsoleUiPort::PumpMessages(int) {}
 

@@ -1,7 +1,9 @@
 // CConsoleUiPort: the UiPort of the command-line tool. Every message box becomes one line on the
 // given stream (standard error in vornex-cli): "vornex-cli: CAPTION: TEXT", with the text's line
 // breaks folded into blanks. Nobody answers at a console, so a question is answered Cancel or
-// No. There are no windows to find or post to, and no cursor.
+// No. There is no cursor, and no window to find or post to unless the progress bar is on: then
+// the communication progress window "データ通信実行中" is a bar drawn on the stream
+// ("\r[#####     ]  50%"), ended by a line feed before the next message.
 //
 // The port counts the error and warning messages it was given, which tells the command-line
 // tool whether the command failed.
@@ -24,6 +26,11 @@ class CConsoleUiPort : public UiPort {
     void PumpMessages(int maxCount) override;
     void ShowWaitCursor(bool on) override;
 
+    // Draws the progress of a transfer (normally only when the stream is a terminal).
+    void EnableProgressBar(bool on) { m_bProgressBar = on; }
+    // The percent the bar shows; -1 before anything was drawn.
+    int ProgressPercent() const { return m_nPercent; }
+
     // Error and warning messages shown so far.
     int FailureCount() const { return m_nFailures; }
 
@@ -31,7 +38,20 @@ class CConsoleUiPort : public UiPort {
     // one blank, and none is left at either end.
     static std::string OneLine(std::string_view text);
 
+    // The handle FindWindow gives for the progress bar.
+    static constexpr WindowHandle kProgressWindow = 1;
+
   private:
+    void DrawBar(int percent);
+    // Ends a drawn bar's line so that the next text starts on a line of its own.
+    void EndBarLine();
+
     std::ostream& m_messages;
     int m_nFailures = 0;
+    bool m_bProgressBar = false;
+    bool m_bBarOnLine = false;
+    int m_nPercent = -1;
+    int m_nStartPos = 0;
+    int m_nEndPos = 0;
+    int m_nRange = 0;
 };

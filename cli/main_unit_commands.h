@@ -1,0 +1,19 @@
+// The main-unit commands of vornex-cli: read-phonebook, write-phonebook and read-history. They
+// run the same operation code as the desktop tool's buttons, with the console's UiPort: the
+// messages of the tool (and of the link) go to the error stream, and so does the progress bar
+// when the port draws one.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "cli/main_unit_arguments.h"
+
+class CConsoleUiPort;
+class Clock;
+
+// Runs the command with the process's data image in its start-up state and the password
+// already read (nullopt: none could be read). True on success; false after a message.
+bool RunMainUnitCommand(const MainUnitArguments& arguments,
+                        const std::optional<std::string>& password, CConsoleUiPort& ui,
+                        Clock& clock);

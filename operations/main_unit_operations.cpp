@@ -1,0 +1,92 @@
+#include "operations/main_unit_operations.h"
+
+#include <fstream>
+
+#include "callhistory/call_history_line.h"
+#include "callhistory/call_history_table.h"
+#include "link/main_unit_link.h"
+#include "operations/data_set_file.h"
+#include "phonebook/header_record.h"
+#include "phonebook/phone_book_bank.h"
+#include "phonebook/record_buffer.h"
+#include "phonebook/record_file.h"
+#include "platform/clock.h"
+
+namespace {
+
+// Lines of naityaklog.txt read after the column line.
+constexpr int kCallHistoryLinesRead = 1001;
+
+// Points the record-file routines at the folder.
+void UseWorkFolder(std::string_view folder) { WorkFolder = std::string(folder) + "/"; }
+
+// The next line of the stream without its line end, cut after kCallHistoryLineMax characters
+// (the rest of a longer line is dropped). False at the end of the file.
+bool ReadHistoryLine(std::istream& in, std::string& line) {
+    if (!std::getline(in, line)) return false;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.size() > kCallHistoryLineMax) line.resize(kCallHistoryLineMax);
+    return true;
+}
+
+}  // namespace
+
+int ReadPhoneBookFromMainUnit(CMainUnitLink& link, std::string_view folder,
+                              std::string_view password, Clock& clock) {
+    link.SetWorkFolder(folder);
+    link.SetPassword(password);
+    if (link.ReadPhoneBook() != 0) return -1;
+
+    UseWorkFolder(folder);
+    BuildDataSetFile(folder, clock.Now());
+    // A file that cannot be opened leaves that part of the model as it was.
+    MainUnitMode = 1;
+    RecordFileName = "sys-tan.txt";
+    ReadRecordFile(kRecordFileSpeedDial);
+    MainUnitMode = 0;
+    RecordFileName = "naisen.txt";
+    ReadRecordFile(kRecordFileExtension);
+    ResetWorkingBanks();
+    return 0;
+}
+
+void CreatePhoneBookUploadFiles(CMainUnitLink& link, std::string_view folder,
+                                std::string_view password, Clock& clock) {
+    link.SetWorkFolder(folder);
+    UseWorkFolder(folder);
+    link.SetPassword(password);
+    MainUnitMode = 1;
+    RecordFileName = "sys-tan.txt";
+    WriteRecordFile(kRecordFileSpeedDial, clock);
+    MainUnitMode = 0;
+    link.SplitSpeedDialFile();
+    RecordFileName = "naisen.txt";
+    WriteRecordFile(kRecordFileExtension, clock);
+}
+
+int SendPhoneBookToMainUnit(CMainUnitLink& link) { return link.WritePhoneBook(); }
+
+int ReadCallHistoryFromMainUnit(CMainUnitLink& link, std::string_view folder,
+                                std::string_view password) {
+    link.SetWorkFolder(folder);
+    link.SetPassword(password);
+    if (link.ReadCallHistory() != 0) return -1;
+    return LoadCallHistoryWorkFile(std::string(folder) + "/naityaklog.txt");
+}
+
+int LoadCallHistoryWorkFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return kCallHistoryFileMissing;
+    // Records of an earlier read must not pass for records of this one.
+    ClearCallHistory();
+    g_HeaderAnnotation = HeaderAnnotation::Blank();
+    std::string line;
+    if (ReadHistoryLine(in, line) && HasFileHeaderRecord(line)) {
+        g_HeaderAnnotation = ParseHeaderAnnotation(line);
+    }
+    ReadHistoryLine(in, line);  // the column line
+    for (int i = 0; i < kCallHistoryLinesRead && ReadHistoryLine(in, line); ++i) {
+        ParseCallHistoryLine(line);
+    }
+    return 0;
+}
