@@ -31,6 +31,12 @@ MessageResult CConsoleUiPort::MessageBox(WindowHandle, std::string_view text,
     return MessageResult::Ok;
 }
 
+void CConsoleUiPort::Note(std::string_view text) {
+    EndBarLine();
+    m_messages << "vornex-cli: " << text << '\n';
+    m_messages.flush();
+}
+
 WindowHandle CConsoleUiPort::FindWindow(std::string_view caption) {
     return m_bProgressBar && caption == kCommProgressCaption ? kProgressWindow : 0;
 }

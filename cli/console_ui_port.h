@@ -26,6 +26,9 @@ class CConsoleUiPort : public UiPort {
     void PumpMessages(int maxCount) override;
     void ShowWaitCursor(bool on) override;
 
+    // One line of the tool's own on the stream: "vornex-cli: TEXT".
+    void Note(std::string_view text);
+
     // Draws the progress of a transfer (normally only when the stream is a terminal).
     void EnableProgressBar(bool on) { m_bProgressBar = on; }
     // The percent the bar shows; -1 before anything was drawn.

@@ -40,9 +40,10 @@ std::optional<std::string> WorkFolderOf(const std::string& folder, UiPort& ui) {
 }
 
 // Loads a local phone book file into CommittedBank, as the phone book menu's load does.
-bool LoadTable(const std::string& path, int kind, UiPort& ui) {
-    if (!CheckChosenFileForLoad(path, ui)) return false;
-    return LoadLocalFile(path, kind, ui) == 1;
+bool LoadTable(const std::string& path, int kind, CConsoleUiPort& ui) {
+    if (CheckChosenFileForLoad(path, ui) && LoadLocalFile(path, kind, ui) == 1) return true;
+    ui.Note("nothing written: " + path + " could not be loaded");
+    return false;
 }
 
 void PostProgress(UiPort& ui, long percent) {

@@ -1,0 +1,131 @@
+// vornex-cli's main-unit commands as a script runs them: separate processes for the tool and
+// the simulated main unit, the password in the environment, the real clock (so a transfer takes
+// the protocol's pauses, some tens of seconds).
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+#include <cstring>
+
+#include "interpreter/data_image.h"
+#include "phonebook/local_files.h"
+#include "phonebook/phone_book_bank.h"
+#include "platform/recording_ui_port.h"
+#include "support/child_process.h"
+#include "support/free_port.h"
+
+namespace {
+
+constexpr const char* kPassword = "2468";
+
+std::string Name(int number) {
+    const SpeedDialEntry& entry = CommittedBank.SpeedDial[number];
+    return std::string(entry.Name.data(), strnlen(entry.Name.data(), entry.Name.size()));
+}
+
+class CliMainUnitProcessTest : public testing::Test {
+  protected:
+    // Starts the simulated main unit on a free port; false when it did not come up.
+    bool StartSim() {
+        m_sim = std::make_unique<CChildProcess>(std::vector<std::string>{
+            VORNEX_SIM_PATH, "--listen", "127.0.0.1:0", "--password", kPassword, "--callback-port",
+            std::to_string(m_toolPort), "--data", (m_simDir / "data").string(), "--wait", "30"});
+        const std::string first = m_sim->FirstLine();
+        const std::string prefix = "listening on 127.0.0.1:";
+        if (!first.starts_with(prefix)) return false;
+        m_simPort = std::stoi(first.substr(prefix.size()));
+        return true;
+    }
+
+    // Runs vornex-cli with the host and port of the simulated main unit after the command.
+    int RunCli(std::vector<std::string> arguments, const std::string& password = kPassword) {
+        arguments.insert(arguments.begin(), VORNEX_CLI_PATH);
+        arguments.insert(arguments.begin() + 2,
+                         {"--host", "127.0.0.1", "--port", std::to_string(m_simPort)});
+        CChildProcess cli(arguments, {"VORNEX_PASSWORD=" + password,
+                                      "VORNEX_LISTEN_PORT=" + std::to_string(m_toolPort)});
+        const int status = cli.Wait();
+        m_err = cli.Err();
+        m_out = cli.Out();
+        return status;
+    }
+
+    // Loads a .dat3 file into CommittedBank in this process.
+    void LoadSpeedDial(const std::filesystem::path& path) {
+        InitialiseDataImage();
+        CRecordingUiPort ui;
+        ASSERT_EQ(LoadLocalFile(path, kLocalFileSpeedDial, ui), 1);
+    }
+
+    TempDir m_toolDir;
+    TempDir m_simDir;
+    int m_toolPort = FreePort();
+    int m_simPort = FreePort();
+    std::unique_ptr<CChildProcess> m_sim;
+    std::string m_err;
+    std::string m_out;
+};
+
+TEST_F(CliMainUnitProcessTest, ReadWriteOfAChangedFileAndReadAgainShowsTheChange) {
+    ASSERT_TRUE(StartSim());
+    const std::string folder = m_toolDir.Path().string();
+    ASSERT_EQ(RunCli({"read-phonebook", "--folder", folder, "--save",
+                      (m_toolDir / "before.dat3").string()}),
+              0)
+        << m_err;
+    EXPECT_NE(m_err.find("電話帳データの読込が正常に終了しました。"), std::string::npos) << m_err;
+    for (const char* file : {"sys-tan.txt", "naisen.txt", "data-set.txt"}) {
+        EXPECT_TRUE(std::filesystem::exists(m_toolDir / file)) << file;
+    }
+
+    LoadSpeedDial(m_toolDir / "before.dat3");
+    const std::string original = Name(2);
+    ASSERT_FALSE(original.empty());
+    std::memcpy(CommittedBank.SpeedDial[2].Name.data(), "SCRIPTED", 9);
+    CRecordingUiPort ui;
+    ASSERT_EQ(SaveLocalFile(m_toolDir / "changed.dat3", kLocalFileSpeedDial, ui), 1);
+
+    ASSERT_EQ(RunCli({"write-phonebook", "--folder", folder, "--blocks", "0", "--speed-dial",
+                      (m_toolDir / "changed.dat3").string()}),
+              0)
+        << m_err;
+    EXPECT_NE(m_err.find("電話帳データの書込が正常に終了しました。"), std::string::npos) << m_err;
+
+    ASSERT_EQ(RunCli({"read-phonebook", "--folder", folder, "--save",
+                      (m_toolDir / "after.dat3").string()}),
+              0)
+        << m_err;
+    LoadSpeedDial(m_toolDir / "after.dat3");
+    EXPECT_EQ(Name(2), "SCRIPTED");
+}
+
+TEST_F(CliMainUnitProcessTest, WrongPasswordExitsOne) {
+    ASSERT_TRUE(StartSim());
+    EXPECT_EQ(RunCli({"read-history", "--folder", m_toolDir.Path().string()}, "1357"), 1);
+    EXPECT_NE(m_err.find("パスワードエラーです。"), std::string::npos) << m_err;
+    EXPECT_NE(m_err.find("通信エラーが発生しました。"), std::string::npos) << m_err;
+    EXPECT_FALSE(std::filesystem::exists(m_toolDir / "naityaklog.txt"));
+}
+
+TEST_F(CliMainUnitProcessTest, MissingSpeedDialFileIsRefusedBeforeAnyConnection) {
+    // A listening socket in place of the main unit: it must see no connection.
+    const int listener = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<std::uint16_t>(m_simPort));
+    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(listen(listener, 2), 0);
+
+    EXPECT_EQ(RunCli({"write-phonebook", "--blocks", "0-19", "--speed-dial",
+                      (m_toolDir / "missing.dat3").string()}),
+              1);
+    EXPECT_NE(m_err.find("missing.dat3"), std::string::npos) << m_err;
+    EXPECT_EQ(m_err.find("コネクト失敗"), std::string::npos) << m_err;
+    EXPECT_LT(accept(listener, nullptr, nullptr), 0);
+    close(listener);
+}
+
+}  // namespace

@@ -1,0 +1,106 @@
+// The operations' shared code against the simulated main unit: what lands in the work folder,
+// the model and the call-history table, and what the main unit stores after a write.
+#include "operations/main_unit_operations.h"
+
+#include <cstring>
+
+#include "callhistory/call_history_table.h"
+#include "integration/sim/sim_transfer_fixture.h"
+#include "interpreter/data_image.h"
+#include "link/file_list.h"
+#include "phonebook/phone_book_bank.h"
+#include "sim/sample_data.h"
+
+namespace {
+
+std::string Name(const PhoneBookBank& bank, int number) {
+    const SpeedDialEntry& entry = bank.SpeedDial[number];
+    return std::string(entry.Name.data(), strnlen(entry.Name.data(), entry.Name.size()));
+}
+
+class MainUnitOperationsTest : public SimTransferTest {
+  protected:
+    void SetUp() override {
+        InitialiseDataImage();
+        ClearCallHistory();
+        std::fill(std::begin(g_bWriteSel), std::end(g_bWriteSel), 0);
+    }
+    std::string Folder() const { return m_toolDir.Path().string(); }
+};
+
+TEST_F(MainUnitOperationsTest, PhoneBookReadFillsAllThreeBanksAndTheWorkFolder) {
+    StartSim(Options());
+    auto link = MakeLink();
+    ASSERT_EQ(ReadPhoneBookFromMainUnit(*link, Folder(), kPassword, m_clock), 0);
+    for (const char* file : {"sys-tan.txt", "naisen.txt", "data-set.txt"}) {
+        EXPECT_TRUE(std::filesystem::exists(m_toolDir / file)) << file;
+    }
+    EXPECT_EQ(ReadFileBytes(m_toolDir / "data-set.txt").size(), 192u);
+    EXPECT_FALSE(Name(CommittedBank, 0).empty());
+    EXPECT_EQ(Name(CommittedBank, 0), Name(WorkingBank, 0));
+    EXPECT_EQ(std::memcmp(&CommittedBank, &StagingBank, sizeof(PhoneBookBank)), 0);
+    EXPECT_EQ(std::memcmp(&CommittedBank, &WorkingBank, sizeof(PhoneBookBank)), 0);
+}
+
+TEST_F(MainUnitOperationsTest, FailedDownloadLeavesModelAndFolder) {
+    // Nothing listens on the main unit's port.
+    auto link = MakeLink(nullptr, {}, FreePort());
+    const PhoneBookBank before = CommittedBank;
+    EXPECT_EQ(ReadPhoneBookFromMainUnit(*link, Folder(), kPassword, m_clock), -1);
+    EXPECT_EQ(std::memcmp(&before, &CommittedBank, sizeof(PhoneBookBank)), 0);
+    EXPECT_FALSE(std::filesystem::exists(m_toolDir / "data-set.txt"));
+    ASSERT_FALSE(m_ui.Messages().empty());
+    EXPECT_EQ(m_ui.Messages().front().text, "コネクト失敗");
+}
+
+TEST_F(MainUnitOperationsTest, WriteCreatesEveryBlockAndTheMainUnitStoresTheSelection) {
+    StartSim(Options());
+    auto link = MakeLink();
+    ASSERT_EQ(ReadPhoneBookFromMainUnit(*link, Folder(), kPassword, m_clock), 0);
+    const std::string original9500 = Name(CommittedBank, 9500);
+    // Changed in block 0 and block 19; only block 0 is written.
+    std::memcpy(CommittedBank.SpeedDial[1].Name.data(), "CHANGED", 8);
+    std::memcpy(CommittedBank.SpeedDial[9500].Name.data(), "NOTSENT", 8);
+    g_bWriteSel[0] = 1;
+    CreatePhoneBookUploadFiles(*link, Folder(), kPassword, m_clock);
+    for (int block = 0; block < 20; ++block) {
+        char name[32];
+        std::snprintf(name, sizeof name, "sys-tan%04d.txt", block * 500);
+        EXPECT_TRUE(std::filesystem::exists(m_toolDir / name)) << name;
+    }
+    EXPECT_TRUE(std::filesystem::exists(m_toolDir / "naisen.txt"));
+    ASSERT_EQ(SendPhoneBookToMainUnit(*link), 0);
+    WaitForSessions(2);
+
+    InitialiseDataImage();
+    ASSERT_EQ(ReadPhoneBookFromMainUnit(*link, Folder(), kPassword, m_clock), 0);
+    EXPECT_EQ(Name(CommittedBank, 1), "CHANGED");
+    EXPECT_EQ(Name(CommittedBank, 9500), original9500);
+}
+
+TEST_F(MainUnitOperationsTest, CallHistoryReadReplacesTheWholeTable) {
+    StartSim(Options());
+    CallHistoryRecord leftOver{};
+    leftOver.CallerExtension[0] = '9';
+    ASSERT_TRUE(PutCallHistory(kSampleCallHistoryRecords + 5, leftOver));
+    auto link = MakeLink();
+    ASSERT_EQ(ReadCallHistoryFromMainUnit(*link, Folder(), kPassword), 0);
+    CallHistoryRecord record{};
+    ASSERT_TRUE(GetCallHistory(kSampleCallHistoryRecords - 1, record));
+    EXPECT_NE(record.CallerExtension[0], '\0');
+    ASSERT_TRUE(GetCallHistory(kSampleCallHistoryRecords + 5, record));
+    EXPECT_EQ(record.CallerExtension[0], '\0');
+}
+
+TEST_F(MainUnitOperationsTest, CallHistoryFromFirmwareZeroIsRefused) {
+    SimOptions options = Options();
+    options.firmwareVersion = "0.90";
+    StartSim(options);
+    auto link = MakeLink();
+    EXPECT_EQ(ReadCallHistoryFromMainUnit(*link, Folder(), kPassword), -1);
+    ASSERT_FALSE(m_ui.Messages().empty());
+    EXPECT_EQ(m_ui.Messages().back().text, "バージョンエラー発生");
+    EXPECT_FALSE(std::filesystem::exists(m_toolDir / "naityaklog.txt"));
+}
+
+}  // namespace
