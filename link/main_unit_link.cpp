@@ -213,12 +213,17 @@ int CMainUnitLink::RunTransfer(bool download, bool checkFirmware) {
     if (ListenDevice() != 0) return -1;
 
     m_cipherContext.key = m_cipher.KeyCreate(m_keyArea);
-    // From here on the key is destroyed on every way out, exactly once.
+    // From here on the key is destroyed on every way out, exactly once, and its material
+    // is not kept after the transfer.
     struct KeyGuard {
         CCipher& cipher;
         CipherKeyHandle key;
-        ~KeyGuard() { cipher.KeyDestroy(key); }
-    } keyGuard{m_cipher, m_cipherContext.key};
+        CipherKeyArea& area;
+        ~KeyGuard() {
+            cipher.KeyDestroy(key);
+            area.fill(0);
+        }
+    } keyGuard{m_cipher, m_cipherContext.key, m_keyArea};
 
     auto failAuthentication = [this](std::string_view message) {
         if (!message.empty()) ShowError(message);

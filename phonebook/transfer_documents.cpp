@@ -10,11 +10,6 @@
 
 namespace {
 
-constexpr std::string_view kCallHistoryWorkColumnLine =
-    "項番,発信日付,発信時刻,呼出終了時刻,発信者内線番号,発信者名称,発信者種別,呼出先名称/"
-    "内線番号,応答種別,折り返し発信者名称/内線番号,応答者名称/内線番号,応答者種別,終話時刻,"
-    "通話時間,電話機グループ番号,理由コード";
-
 constexpr std::string_view kCrLf = "\r\n";
 constexpr int kBlockLines = 500;
 constexpr int kBlockCount = 20;

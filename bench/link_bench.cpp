@@ -1,0 +1,165 @@
+// The tool's own cost of a phone book read: a whole read against the simulated main unit on
+// loopback with the fake clock (so none of the protocol's pauses count), beside a plain copy of
+// the same document bytes over a loopback TCP connection.
+#include <arpa/inet.h>
+#include <benchmark/benchmark.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "link/main_unit_link.h"
+#include "platform/clock.h"
+#include "platform/file_bytes.h"
+#include "platform/temp_file.h"
+#include "sim/main_unit_sim.h"
+#include "sim/sample_data.h"
+#include "sim/sim_documents.h"
+#include "tests/support/free_port.h"
+
+namespace {
+
+// Finds the progress window, so that the link's progress posts are made, and drops them.
+class CBenchUiPort : public UiPort {
+  public:
+    MessageResult MessageBox(WindowHandle, std::string_view, std::string_view,
+                             MessageStyle) override {
+        return MessageResult::Ok;
+    }
+    WindowHandle FindWindow(std::string_view) override { return 1; }
+    bool PostMessage(WindowHandle, unsigned, long) override { return true; }
+    void PumpMessages(int) override {}
+    void ShowWaitCursor(bool) override {}
+};
+
+// A fresh folder under the system's temporary folder, removed at the end.
+class CBenchFolder {
+  public:
+    CBenchFolder() {
+        std::filesystem::path marker =
+            CreateUniqueTempFile(std::filesystem::temp_directory_path(), "vornex-bench-", "");
+        m_path = marker.string() + ".d";
+        std::filesystem::create_directories(m_path);
+        std::filesystem::remove(marker);
+    }
+    ~CBenchFolder() {
+        std::error_code ec;
+        std::filesystem::remove_all(m_path, ec);
+    }
+    const std::filesystem::path& Path() const { return m_path; }
+
+  private:
+    std::filesystem::path m_path;
+};
+
+// The bytes of the two documents a phone book read carries.
+std::size_t PhoneBookDocumentBytes(const std::filesystem::path& simData) {
+    std::size_t total = 0;
+    for (const char* name : {"sys-tan.txt", "naisen.txt"}) {
+        auto document = BuildDownloadDocument(name, ReadWholeFile(simData / name).value_or(""));
+        if (document) total += document->size();
+    }
+    return total;
+}
+
+void BM_PhoneBookReadAgainstSimulatedMainUnit(benchmark::State& state) {
+    CBenchFolder simData;
+    CBenchFolder work;
+    FakeClock clock;
+    CBenchUiPort ui;
+    int toolPort = FreePort();
+
+    SimOptions options;
+    options.listenPort = 0;
+    options.password = "1234";
+    options.callbackPort = static_cast<std::uint16_t>(toolPort);
+    options.dataFolder = simData.Path();
+    CMainUnitSim sim(options, clock);
+    std::string error;
+    if (!sim.Start(&error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    sim.StartThread();
+
+    CMainUnitLink link(ui, clock);
+    link.SetHost("127.0.0.1", sim.Port());
+    link.SetListenPort(toolPort);
+    link.SetPassword("1234");
+    link.SetWorkFolder(work.Path().string());
+    link.SetHelperStarter([](const std::vector<std::string>&) { return true; });
+
+    for (auto _ : state) {
+        if (link.ReadPhoneBook() != 0) {
+            state.SkipWithError("phone book read failed");
+            break;
+        }
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(PhoneBookDocumentBytes(simData.Path())));
+    sim.Stop();
+}
+BENCHMARK(BM_PhoneBookReadAgainstSimulatedMainUnit)->Unit(benchmark::kMillisecond);
+
+// One connection on loopback per iteration: connect, send the bytes, the receiver reads them
+// all, close.
+void BM_PlainLoopbackCopyOfTheSameBytes(benchmark::State& state) {
+    CBenchFolder simData;
+    if (!EnsureSampleData(simData.Path(), LocalTime{2026, 12, 14, 9, 30, 0})) {
+        state.SkipWithError("cannot write the sample data");
+        return;
+    }
+    std::size_t size = PhoneBookDocumentBytes(simData.Path());
+    std::string bytes(size, 'x');
+
+    int listener = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        listen(listener, 4) != 0 ||
+        getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+        close(listener);
+        state.SkipWithError("cannot listen");
+        return;
+    }
+
+    for (auto _ : state) {
+        std::thread receiver([&] {
+            int connection = accept(listener, nullptr, nullptr);
+            std::string buffer(65536, '\0');
+            std::size_t total = 0;
+            while (total < size) {
+                ssize_t n = recv(connection, buffer.data(), buffer.size(), 0);
+                if (n <= 0) break;
+                total += static_cast<std::size_t>(n);
+            }
+            benchmark::DoNotOptimize(total);
+            close(connection);
+        });
+        int client = socket(AF_INET, SOCK_STREAM, 0);
+        if (connect(client, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+            std::size_t sent = 0;
+            while (sent < size) {
+                ssize_t n = send(client, bytes.data() + sent, size - sent, MSG_NOSIGNAL);
+                if (n <= 0) break;
+                sent += static_cast<std::size_t>(n);
+            }
+        }
+        close(client);
+        receiver.join();
+    }
+    close(listener);
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(size));
+}
+BENCHMARK(BM_PlainLoopbackCopyOfTheSameBytes)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
