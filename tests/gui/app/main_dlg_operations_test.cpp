@@ -1,0 +1,319 @@
+// The three operations of the main window against the simulated main unit on a thread of this
+// process: the dialogs in their order (answered by wxTEST_DIALOG), the messages, the busy state
+// and what lands in the start-up folder, the model and the main unit.
+#include <gtest/gtest.h>
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/textctrl.h>
+
+#include <cstring>
+
+#include "app/connect_dlg.h"
+#include "app/main_dlg.h"
+#include "app/password_dlg.h"
+#include "app/write_range_dlg.h"
+#include "app/wx_ui_port.h"
+#include "callhistory/call_history_table.h"
+#include "gui_test_support.h"
+#include "interpreter/data_image.h"
+#include "link/main_unit_link.h"
+#include "phonebook/phone_book_bank.h"
+#include "platform/clock.h"
+#include "sim/main_unit_sim.h"
+#include "sim/sample_data.h"
+#include "support/free_port.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+constexpr const char* kPassword = "4321";
+const char* const kCommunicationError = "\n通信エラーが発生しました。\n";
+
+// The connection dialog: types the host and (in the hidden field no user can reach) the port of
+// the simulated main unit, then OK; or Cancel.
+class ExpectConnect : public wxExpectModalBase<CConnectDlg, ExpectConnect> {
+  public:
+    ExpectConnect(int port, bool ok = true) : m_port(port), m_ok(ok) {}
+
+  protected:
+    int OnInvoked(CConnectDlg* dialog) const override {
+        if (!m_ok) return wxID_CANCEL;
+        dialog->HostEdit()->ChangeValue("127.0.0.1");
+        dialog->PortEdit()->ChangeValue(wxString::Format("%d", m_port));
+        ClickButton(dialog, wxID_OK);
+        return dialog->GetReturnCode();
+    }
+    wxString GetDefaultDescription() const override { return "connection dialog"; }
+
+  private:
+    int m_port;
+    bool m_ok;
+};
+
+class ExpectPassword : public wxExpectModalBase<CPasswordDlg, ExpectPassword> {
+  public:
+    explicit ExpectPassword(bool ok = true) : m_ok(ok) {}
+
+  protected:
+    int OnInvoked(CPasswordDlg* dialog) const override {
+        if (!m_ok) return wxID_CANCEL;
+        dialog->PasswordEdit()->ChangeValue(kPassword);
+        ClickButton(dialog, wxID_OK);
+        return dialog->GetReturnCode();
+    }
+    wxString GetDefaultDescription() const override { return "password dialog"; }
+
+  private:
+    bool m_ok;
+};
+
+// The range dialog: ticks the entries, then OK; Cancel without entries.
+class ExpectRange : public wxExpectModalBase<CWriteRangeDlg, ExpectRange> {
+  public:
+    explicit ExpectRange(std::vector<int> entries) : m_entries(std::move(entries)) {}
+
+  protected:
+    int OnInvoked(CWriteRangeDlg* dialog) const override {
+        if (m_entries.empty()) return wxID_CANCEL;
+        for (int entry : m_entries) {
+            wxCheckBox* box = dialog->Box(entry);
+            box->SetValue(true);
+            wxCommandEvent click(wxEVT_CHECKBOX, box->GetId());
+            click.SetEventObject(box);
+            click.SetInt(1);
+            box->GetEventHandler()->ProcessEvent(click);
+        }
+        ClickButton(dialog, wxID_OK);
+        return dialog->GetReturnCode();
+    }
+    wxString GetDefaultDescription() const override { return "range dialog"; }
+
+  private:
+    std::vector<int> m_entries;
+};
+
+ExpectMessage Error(const char* text) { return ExpectMessage(text, "エラー", wxICON_EXCLAMATION); }
+
+ExpectMessage ReadQuestion(int answer = wxID_OK) {
+    return ExpectMessage("\n電話帳データの読込を開始します。\n", "電話帳データの読込確認",
+                         wxICON_QUESTION, answer);
+}
+ExpectMessage ReadDone() {
+    return ExpectMessage("\n電話帳データの読込が正常に終了しました。\n", "電話帳データの読込の終了",
+                         wxICON_INFORMATION);
+}
+ExpectMessage HistoryQuestion(int answer = wxID_OK) {
+    return ExpectMessage("\n内線着信履歴データの読込を開始します。\n",
+                         "内線着信履歴データの読込確認", wxICON_QUESTION, answer);
+}
+
+std::string Name(const PhoneBookBank& bank, int number) {
+    const SpeedDialEntry& entry = bank.SpeedDial[number];
+    return std::string(entry.Name.data(), strnlen(entry.Name.data(), entry.Name.size()));
+}
+
+class MainDlgOperationsTest : public testing::Test {
+  protected:
+    MainDlgOperationsTest() {
+        InitialiseDataImage();
+        ClearCallHistory();
+        g_szStartDir = m_startDir.Path().string();
+        m_dlg = std::make_unique<CMainDlg>(nullptr, m_context);
+        m_link->SetListenPort(m_toolPort);
+        m_link->SetHelperStarter([](const std::vector<std::string>&) { return true; });
+        LinkTimeouts timeouts;
+        timeouts.connectionAnswerLine = 2;
+        timeouts.acceptConnection = 5;
+        timeouts.untimedLine = 5;
+        timeouts.firstFileStatus = 5;
+        timeouts.authorisedFileStatus = 5;
+        timeouts.fileBody = 5;
+        m_link->SetTimeouts(timeouts);
+        ShowAndSettle(m_dlg.get());
+    }
+    ~MainDlgOperationsTest() override {
+        if (m_sim) m_sim->Stop();
+        m_dlg->Hide();
+    }
+
+    void StartSim(const std::string& firmware = "5.00") {
+        SimOptions options;
+        options.listenPort = 0;
+        options.password = kPassword;
+        options.firmwareVersion = firmware;
+        options.callbackPort = static_cast<std::uint16_t>(m_toolPort);
+        options.dataFolder = m_simDir.Path();
+        options.waitSeconds = 20;
+        m_sim = std::make_unique<CMainUnitSim>(options, m_clock);
+        std::string error;
+        ASSERT_EQ(m_sim->Start(&error), 1) << error;
+        m_sim->StartThread();
+        m_simPort = m_sim->Port();
+    }
+
+    // The idle state after an operation: buttons enabled, focus on the one that started it.
+    void ExpectIdleWithFocusOn(int id) {
+        RunEventsFor(std::chrono::milliseconds(50));
+        EXPECT_FALSE(m_dlg->IsBusy());
+        EXPECT_TRUE(m_dlg->IsEnabled());
+        for (int button : kMainDlgButtonIds) EXPECT_TRUE(m_dlg->Button(button)->IsEnabled());
+        EXPECT_EQ(wxWindow::FindFocus(), m_dlg->Button(id));
+    }
+
+    void ReadPhoneBook() {
+        wxTEST_DIALOG(m_dlg->OnReadPhoneBook(), ExpectConnect(m_simPort), ExpectPassword(),
+                      ReadQuestion(), ReadDone());
+    }
+
+    TempDir m_startDir;
+    TempDir m_simDir;
+    WxUiPort m_ui;
+    FakeClock m_clock;
+    std::unique_ptr<CMainUnitLink> m_link;
+    ToolContext m_context{m_ui, m_clock, m_link};
+    std::unique_ptr<CMainDlg> m_dlg;
+    std::unique_ptr<CMainUnitSim> m_sim;
+    int m_toolPort = FreePort();
+    int m_simPort = FreePort();
+};
+
+TEST_F(MainDlgOperationsTest, PhoneBookReadFillsTheBanksAndTheStartUpFolder) {
+    StartSim();
+    ReadPhoneBook();
+    for (const char* file : {"naisen.txt", "sys-tan.txt", "data-set.txt"}) {
+        EXPECT_TRUE(std::filesystem::exists(m_startDir / file)) << file;
+    }
+    EXPECT_FALSE(Name(CommittedBank, 0).empty());
+    EXPECT_EQ(std::memcmp(&CommittedBank, &WorkingBank, sizeof(PhoneBookBank)), 0);
+    EXPECT_EQ(std::memcmp(&CommittedBank, &StagingBank, sizeof(PhoneBookBank)), 0);
+    EXPECT_EQ(m_link->Port(), m_simPort);
+    ExpectIdleWithFocusOn(IDC_READ_PHONEBOOK);
+    EXPECT_EQ(m_dlg->ShowNormalCalls(), 1);
+    // The progress window is gone.
+    EXPECT_EQ(m_ui.FindWindow(kCommProgressCaption), 0u);
+}
+
+TEST_F(MainDlgOperationsTest, CancelledDialogsChangeNothing) {
+    struct Case {
+        const char* name;
+        std::function<void(CMainDlg&, int)> run;
+        int showNormalCalls;
+    };
+    const Case cases[] = {
+        {"read, connection",
+         [](CMainDlg& dlg, int port) {
+             wxTEST_DIALOG(dlg.OnReadPhoneBook(), ExpectConnect(port, false));
+         },
+         1},
+        {"read, password",
+         [](CMainDlg& dlg, int port) {
+             wxTEST_DIALOG(dlg.OnReadPhoneBook(), ExpectConnect(port), ExpectPassword(false));
+         },
+         1},
+        {"read, confirmation",
+         [](CMainDlg& dlg, int port) {
+             wxTEST_DIALOG(dlg.OnReadPhoneBook(), ExpectConnect(port), ExpectPassword(),
+                           ReadQuestion(wxID_CANCEL));
+         },
+         0},
+        {"write, range",
+         [](CMainDlg& dlg, int port) {
+             wxTEST_DIALOG(dlg.OnWritePhoneBook(), ExpectConnect(port), ExpectPassword(),
+                           ExpectRange({}));
+         },
+         0},
+        {"write, password",
+         [](CMainDlg& dlg, int port) {
+             wxTEST_DIALOG(dlg.OnWritePhoneBook(), ExpectConnect(port), ExpectPassword(false));
+         },
+         1},
+        {"history, confirmation",
+         [](CMainDlg& dlg, int port) {
+             wxTEST_DIALOG(dlg.OnReadCallHistory(), ExpectConnect(port), ExpectPassword(),
+                           HistoryQuestion(wxID_CANCEL));
+         },
+         0},
+        {"history, connection",
+         [](CMainDlg& dlg, int port) {
+             wxTEST_DIALOG(dlg.OnReadCallHistory(), ExpectConnect(port, false));
+         },
+         1},
+    };
+    const PhoneBookBank before = CommittedBank;
+    for (const Case& c : cases) {
+        const int calls = m_dlg->ShowNormalCalls();
+        c.run(*m_dlg, m_simPort);
+        EXPECT_EQ(m_dlg->ShowNormalCalls() - calls, c.showNormalCalls) << c.name;
+        EXPECT_FALSE(m_dlg->IsBusy()) << c.name;
+        for (int button : kMainDlgButtonIds) EXPECT_TRUE(m_dlg->Button(button)->IsEnabled());
+        EXPECT_EQ(m_ui.FindWindow(kCommProgressCaption), 0u) << c.name;
+    }
+    EXPECT_EQ(std::memcmp(&before, &CommittedBank, sizeof(PhoneBookBank)), 0);
+    EXPECT_TRUE(std::filesystem::is_empty(m_startDir.Path()));
+}
+
+TEST_F(MainDlgOperationsTest, RefusedConnectionShowsTheLinksMessageThenTheGeneralOne) {
+    // Nothing listens on the main unit's port.
+    wxTEST_DIALOG(m_dlg->OnReadPhoneBook(), ExpectConnect(m_simPort), ExpectPassword(),
+                  ReadQuestion(), Error("コネクト失敗"), Error(kCommunicationError));
+    ExpectIdleWithFocusOn(IDC_READ_PHONEBOOK);
+    EXPECT_EQ(m_dlg->ShowNormalCalls(), 0);
+    EXPECT_FALSE(std::filesystem::exists(m_startDir / "data-set.txt"));
+}
+
+TEST_F(MainDlgOperationsTest, WriteOfTwoBlocksAndTheExtensionsReachesTheMainUnit) {
+    StartSim();
+    ReadPhoneBook();
+    std::memcpy(CommittedBank.SpeedDial[3].Name.data(), "FIRST", 6);
+    std::memcpy(CommittedBank.SpeedDial[9999].Name.data(), "LAST", 5);
+    std::memcpy(CommittedBank.Extension[0].ExtensionName.data(), "DESK", 5);
+    wxTEST_DIALOG(m_dlg->OnWritePhoneBook(), ExpectConnect(m_simPort), ExpectPassword(),
+                  ExpectRange({0, 19, 20}),
+                  ExpectMessage("\n電話帳データの書込が正常に終了しました。\n",
+                                "電話帳データの書込の終了", wxICON_INFORMATION));
+    ExpectIdleWithFocusOn(IDC_WRITE_PHONEBOOK);
+    EXPECT_EQ(m_dlg->ShowNormalCalls(), 2);
+    for (int block = 0; block < 20; ++block) {
+        char name[32];
+        std::snprintf(name, sizeof name, "sys-tan%04d.txt", block * 500);
+        EXPECT_TRUE(std::filesystem::exists(m_startDir / name)) << name;
+    }
+    EXPECT_TRUE(std::filesystem::exists(m_startDir / "naisen.txt"));
+    ASSERT_TRUE(m_sim->WaitForSessions(2, std::chrono::seconds(30)));
+    EXPECT_NE(ReadFileBytes(m_simDir / "sys-tan.txt").find("FIRST"), std::string::npos);
+
+    InitialiseDataImage();
+    ReadPhoneBook();
+    EXPECT_EQ(Name(CommittedBank, 3), "FIRST");
+    EXPECT_EQ(Name(CommittedBank, 9999), "LAST");
+    const ExtensionEntry& desk = CommittedBank.Extension[0];
+    EXPECT_EQ(std::string(desk.ExtensionName.data()), "DESK");
+}
+
+TEST_F(MainDlgOperationsTest, CallHistoryReadFillsTheTable) {
+    StartSim();
+    wxTEST_DIALOG(m_dlg->OnReadCallHistory(), ExpectConnect(m_simPort), ExpectPassword(),
+                  HistoryQuestion(),
+                  ExpectMessage("\n内線着信履歴データの読込が正常に終了しました。\n",
+                                "内線着信履歴データの読込の終了", wxICON_INFORMATION));
+    for (std::uint16_t slot : {std::uint16_t{0}, std::uint16_t{kSampleCallHistoryRecords - 1}}) {
+        CallHistoryRecord record{};
+        ASSERT_TRUE(GetCallHistory(slot, record));
+        EXPECT_NE(record.CallerExtension[0], '\0') << slot;
+    }
+    ExpectIdleWithFocusOn(IDC_READ_HISTORY);
+    EXPECT_EQ(m_dlg->ShowNormalCalls(), 1);
+}
+
+TEST_F(MainDlgOperationsTest, CallHistoryFromFirmwareZeroShowsTheVersionError) {
+    StartSim("0.50");
+    wxTEST_DIALOG(m_dlg->OnReadCallHistory(), ExpectConnect(m_simPort), ExpectPassword(),
+                  HistoryQuestion(), Error("バージョンエラー発生"), Error(kCommunicationError));
+    CallHistoryRecord record{};
+    ASSERT_TRUE(GetCallHistory(0, record));
+    EXPECT_EQ(record.CallerExtension[0], '\0');
+    ExpectIdleWithFocusOn(IDC_READ_HISTORY);
+    EXPECT_EQ(m_dlg->ShowNormalCalls(), 0);
+}
+
+}  // namespace
