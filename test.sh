@@ -26,5 +26,5 @@ build_and_test build-asan -DVORNEX_SANITIZE=address
 if [ -f scripts/tsan-labels ]; then
     CTEST_EXTRA=(-L "$(cat scripts/tsan-labels)")
     export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
-    build_and_test build-tsan -DVORNEX_SANITIZE=thread
+    build_and_test build-tsan -DVORNEX_SANITIZE=thread -DVORNEX_WITH_GUI=OFF -DVORNEX_BUILD_BENCH=OFF
 fi

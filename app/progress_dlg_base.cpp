@@ -54,6 +54,9 @@ void CProgressDlgBase::CreateProgressControls(const wxRect& percent, const wxRec
     new wxStaticText(this, kPercentSignId, m_strPercent, sign.GetPosition(), sign.GetSize());
     m_pBar = new wxGauge(this, kBarId, 100, bar.GetPosition(), bar.GetSize(),
                          wxGA_HORIZONTAL | wxGA_SMOOTH);
+    // The bar holds the keyboard focus (the text fields never take it), so the window gets the
+    // keys, and swallows Enter and Escape.
+    m_pBar->SetCanFocus(true);
 }
 
 void CProgressDlgBase::InitProgress() {

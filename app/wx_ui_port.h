@@ -3,7 +3,8 @@
 // Message boxes are wxMessageDialog (so tests answer them with wxTEST_DIALOG); windows are found
 // by their exact caption among the registered message targets (any thread) and, on the GUI
 // thread, among all top-level windows; posted messages travel through the posted-message queue
-// and reach their window on the GUI thread.
+// and reach their window on the GUI thread. FindWindow and PostMessage may be called from any
+// thread; MessageBox, PumpMessages and ShowWaitCursor belong to the GUI thread.
 #pragma once
 
 #include "platform/ui_port.h"

@@ -53,24 +53,6 @@ bool ReadLine(std::FILE* file, std::string& line, std::size_t max, bool& error) 
 
 }  // namespace
 
-int CheckChosenFileForLoad(const std::filesystem::path& path, UiPort& ui, WindowHandle owner) {
-    std::error_code ec;
-    if (!std::filesystem::exists(path, ec)) {
-        ui.MessageBox(owner, " ファイルが見つかりません。再度ファイルを選択して下さい。",
-                      "ファイルの確認", MessageStyle::Error);
-        return 0;
-    }
-    std::ifstream in(path, std::ios::binary);
-    if (std::filesystem::is_directory(path, ec) || !in) {
-        ui.MessageBox(owner,
-                      "ファイルが読み込めません。\n\n他のアプリケーションで使用していないか、確認"
-                      "して下さい。",
-                      "オープンエラー", MessageStyle::Error);
-        return 0;
-    }
-    return 1;
-}
-
 int SaveCallHistoryCsv(const std::filesystem::path& path, UiPort& ui, Clock& clock,
                        WindowHandle owner) {
     ui.ShowWaitCursor(true);

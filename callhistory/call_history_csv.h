@@ -8,13 +8,9 @@
 
 #include <filesystem>
 
+#include "platform/chosen_file_check.h"
 #include "platform/clock.h"
 #include "platform/ui_port.h"
-
-// The checks made on a chosen file before a load: a missing file and a file that cannot be
-// opened for reading each get their message (the caller lets the user choose again). 1 when
-// the file can be loaded, 0 after a message.
-int CheckChosenFileForLoad(const std::filesystem::path& path, UiPort& ui, WindowHandle owner = 0);
 
 // Writes the table to the file, replacing it only once everything was written: the header
 // record with the clock's local time and the current annotation, the column line, the records.

@@ -30,43 +30,43 @@ void TakeColumn(CallHistoryRecord& r, std::size_t column, std::string_view text)
             r.ItemNo = static_cast<std::uint16_t>(DecimalValue(text.substr(0, 5)));
             break;
         case 1:
-            SetFieldText(r.CallDate, text);
+            SetTerminatedFieldText(r.CallDate, text);
             break;
         case 2:
-            SetFieldText(r.CallTime, text);
+            SetTerminatedFieldText(r.CallTime, text);
             break;
         case 3:
-            SetFieldText(r.RingEndTime, text);
+            SetTerminatedFieldText(r.RingEndTime, text);
             break;
         case 4:
-            SetFieldText(r.CallerExtension, text);
+            SetTerminatedFieldText(r.CallerExtension, text);
             break;
         case 5:
-            SetFieldText(r.CallerName, text);
+            SetTerminatedFieldText(r.CallerName, text);
             break;
         case 6:
             r.PartyTypes = LowByte(value);
             break;
         case 7:
-            SetFieldText(r.CalledParty, text);
+            SetTerminatedFieldText(r.CalledParty, text);
             break;
         case 8:
             r.ResultFlags = LowByte(value << 7);
             break;
         case 9:
-            SetFieldText(r.CallbackParty, text);
+            SetTerminatedFieldText(r.CallbackParty, text);
             break;
         case 10:
-            SetFieldText(r.AnsweringParty, text);
+            SetTerminatedFieldText(r.AnsweringParty, text);
             break;
         case 11:
             r.PartyTypes |= LowByte(value << 4);
             break;
         case 12:
-            SetFieldText(r.EndTime, text);
+            SetTerminatedFieldText(r.EndTime, text);
             break;
         case 13:
-            SetFieldText(r.TalkTime, text);
+            SetTerminatedFieldText(r.TalkTime, text);
             break;
         case 14:
             r.ResultFlags |= LowByte(value);
@@ -93,7 +93,7 @@ CallHistoryRecord ParseCallHistoryRecord(std::string_view line) {
             // The reason code: up to two characters after the comma that ends column 14. A comma
             // ends it early, since no stored value holds a comma.
             std::string_view rest = line.substr(i + 1);
-            SetFieldText(record.ReasonCode, rest.substr(0, rest.find(',')));
+            SetTerminatedFieldText(record.ReasonCode, rest.substr(0, rest.find(',')));
         }
         ++column;
         start = i + 1;

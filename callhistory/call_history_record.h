@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "phonebook/fixed_field.h"
+
 struct CallHistoryRecord {
     std::uint16_t ItemNo;                 // 1 ... 1000; 0 marks an empty record
     std::array<char, 11> CallDate;        // call date
@@ -43,18 +45,3 @@ static_assert(offsetof(CallHistoryRecord, ReasonCode) == 100);
 static_assert(sizeof(CallHistoryRecord) == 104);
 
 constexpr std::uint8_t kAnsweredFlag = 0x80;
-
-// The text of a field: its bytes up to the first zero byte.
-template <std::size_t N>
-std::string_view FieldText(const std::array<char, N>& field) {
-    std::string_view text(field.data(), N);
-    return text.substr(0, text.find('\0'));
-}
-
-// Stores at most N - 1 bytes of the text and zero-fills the rest of the field.
-template <std::size_t N>
-void SetFieldText(std::array<char, N>& field, std::string_view text) {
-    field.fill('\0');
-    text = text.substr(0, N - 1);
-    text.copy(field.data(), text.size());
-}

@@ -20,3 +20,11 @@ void SetFieldText(std::array<char, N>& field, std::string_view text) {
     field.fill('\0');
     std::copy_n(text.data(), std::min(N, text.size()), field.data());
 }
+
+// Zero-fills the field and copies at most N - 1 bytes of the text, so that the field always
+// ends in a zero byte.
+template <std::size_t N>
+void SetTerminatedFieldText(std::array<char, N>& field, std::string_view text) {
+    field.fill('\0');
+    std::copy_n(text.data(), std::min(N - 1, text.size()), field.data());
+}

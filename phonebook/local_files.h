@@ -2,9 +2,10 @@
 // .dat3 document, the extension directory as a .dat4 document, and either table as a .csv file
 // (the record file itself).
 //
-//   if (!CheckChosenFileForLoad(path, ui)) ...;   // ask for another file (callhistory/)
-//   LoadLocalFile(path, kLocalFileSpeedDial, ui); // into CommittedBank; then ResetWorkingBanks
-//   SaveLocalFile(path, kLocalFileExtension, ui); // from CommittedBank
+//   if (!CheckChosenFileForLoad(path, ui)) ...;   // ask for another file
+//   (platform/chosen_file_check.h) LoadLocalFile(path, kLocalFileSpeedDial, ui); // into
+//   CommittedBank; then ResetWorkingBanks SaveLocalFile(path, kLocalFileExtension, ui); // from
+//   CommittedBank
 //
 // A document (.dat3, .dat4) holds a date line, the annotation line of the tool's header record
 // and one table element:

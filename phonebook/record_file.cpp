@@ -63,9 +63,9 @@ void AppendLines(std::string& out, std::size_t slots, const Span (&spans)[N]) {
 
 const std::string& ColumnLine(int kind) {
     static const std::string speedDial =
-        Utf8ToCp932Lossy("短縮番号,電話番号,名前,ヨミガナ,用途,短縮G,外線G\r\n");
+        Utf8ToCp932Lossy(std::string(kSpeedDialColumnLine) + "\r\n");
     static const std::string extension =
-        Utf8ToCp932Lossy("収容位置,内線番号,内線名称,ヨミガナ\r\n");
+        Utf8ToCp932Lossy(std::string(kExtensionColumnLine) + "\r\n");
     return kind == kRecordFileSpeedDial ? speedDial : extension;
 }
 

@@ -105,12 +105,29 @@ TEST(ProgressDlgs, CommunicationTextFollowsTheMode) {
 
 TEST(ProgressDlgs, EnterAndEscapeDoNotCloseTheWindow) {
     auto dlg = MakeCommDialog(1);
+    // Observers bound after the window's own handlers see the events first.
+    int keysSeen = 0;
+    int closeRequests = 0;
+    dlg->Bind(wxEVT_CHAR_HOOK, [&](wxKeyEvent& event) {
+        ++keysSeen;
+        event.Skip();
+    });
+    dlg->Bind(wxEVT_CLOSE_WINDOW, [&](wxCloseEvent& event) {
+        ++closeRequests;
+        event.Skip();
+    });
     ShowAndSettle(dlg.get());
-    PressKey(dlg.get(), WXK_RETURN);
-    PressKey(dlg.get(), WXK_ESCAPE);
+    wxWindow* const focus = wxWindow::FindFocus();
+    ASSERT_NE(focus, nullptr);
+    EXPECT_EQ(focus->GetId(), 2164);  // the bar
+    PressKey(focus, WXK_RETURN);
+    PressKey(focus, WXK_ESCAPE);
+    EXPECT_EQ(keysSeen, 2);
+    EXPECT_EQ(closeRequests, 0);  // Escape did not even ask to close
     EXPECT_TRUE(dlg->IsShown());
     EXPECT_EQ(dlg->GetReturnCode(), 0);
     dlg->Close();  // a close request from outside is refused as well
+    EXPECT_EQ(closeRequests, 1);
     RunEventsFor(std::chrono::milliseconds(50));
     EXPECT_TRUE(dlg->IsShown());
     EXPECT_FALSE(dlg->IsBeingDeleted());

@@ -14,7 +14,7 @@ TEST(CallHistoryTable, PutAndGetStayInsideTheThousandSlots) {
     ClearCallHistory();
     CallHistoryRecord record{};
     record.ItemNo = 1000;
-    SetFieldText(record.CallerName, "name");
+    SetTerminatedFieldText(record.CallerName, "name");
     EXPECT_TRUE(PutCallHistory(999, record));
     EXPECT_FALSE(PutCallHistory(1000, record));
     EXPECT_FALSE(PutCallHistory(65535, record));
@@ -161,8 +161,8 @@ TEST(ParseCallHistoryLine, OverlongLineIsReadUpToTheBufferAndNothingAfterAZeroBy
 TEST(CallHistoryCsvColumns, DerivedColumns) {
     CallHistoryRecord r{};
     r.ItemNo = 3;
-    SetFieldText(r.CallDate, "2026/12/01");
-    SetFieldText(r.ReasonCode, "07");
+    SetTerminatedFieldText(r.CallDate, "2026/12/01");
+    SetTerminatedFieldText(r.ReasonCode, "07");
     r.PartyTypes = 0x21;
     r.ResultFlags = 0x83;
     auto columns = CallHistoryCsvColumns(r);
@@ -181,7 +181,7 @@ TEST(CallHistoryCsvColumns, DerivedColumns) {
     EXPECT_EQ(columns[14], "12");
 
     r.ResultFlags = 0x80;  // answered, no group, and no call date
-    SetFieldText(r.CallDate, "");
+    SetTerminatedFieldText(r.CallDate, "");
     columns = CallHistoryCsvColumns(r);
     EXPECT_EQ(columns[6], "");
     EXPECT_EQ(columns[8], "");
