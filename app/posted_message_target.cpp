@@ -1,9 +1,8 @@
 #include "app/posted_message_target.h"
 
-#include <wx/app.h>
-
 #include <atomic>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <utility>
 #include <vector>
@@ -73,6 +72,18 @@ class CPostedMessageQueue {
         return true;
     }
 
+  public:
+    void SetWakeUp(std::function<void()> wakeUp) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_wakeUp = std::move(wakeUp);
+    }
+
+    void DeliverAll() {
+        m_deliveryRequested = false;
+        while (DeliverOne()) {
+        }
+    }
+
   private:
     CPostedMessageTarget* FindLocked(WindowHandle window) const {
         for (const Target& t : m_targets) {
@@ -84,22 +95,23 @@ class CPostedMessageQueue {
     // Asks the event loop to deliver the queue; one request is outstanding at a time.
     void RequestDelivery() {
         if (m_deliveryRequested.exchange(true)) return;
-        wxAppConsole* app = wxTheApp;
-        if (app == nullptr) {
-            m_deliveryRequested = false;
-            return;
+        std::function<void()> wakeUp;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            wakeUp = m_wakeUp;
         }
-        app->CallAfter([this] {
+        if (wakeUp) {
+            wakeUp();
+        } else {
             m_deliveryRequested = false;
-            while (DeliverOne()) {
-            }
-        });
+        }
     }
 
     std::mutex m_mutex;
     std::vector<Target> m_targets;
     std::deque<Posted> m_queue;
     std::atomic<bool> m_deliveryRequested{false};
+    std::function<void()> m_wakeUp;
 };
 
 }  // namespace
@@ -127,3 +139,9 @@ bool PostToTarget(WindowHandle window, unsigned message, long argument) {
 }
 
 bool DeliverOnePostedMessage() { return CPostedMessageQueue::Instance().DeliverOne(); }
+
+void DeliverPostedMessages() { CPostedMessageQueue::Instance().DeliverAll(); }
+
+void SetPostedMessageWakeUp(std::function<void()> wakeUp) {
+    CPostedMessageQueue::Instance().SetWakeUp(std::move(wakeUp));
+}

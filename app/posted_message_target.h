@@ -3,10 +3,12 @@
 // A progress window derives from CPostedMessageTarget. While it is registered, any thread can
 // find it by its caption and post it a message with one integer argument; the message is handed
 // to OnPostedMessage on the GUI thread, either by the next UI pump (WxUiPort::PumpMessages) or by
-// the event loop itself. Unregistering drops the messages still queued for the window, so a
-// message never reaches a window that is gone.
+// the event loop itself (WxUiPort installs the wake-up). The queue itself needs no toolkit.
+// Unregistering drops the messages still queued for the window, so a message never reaches a window
+// that is gone.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -38,3 +40,9 @@ WindowHandle FindPostedMessageTarget(std::string_view caption);
 bool PostToTarget(WindowHandle window, unsigned message, long argument);
 // Delivers at most one queued message on the GUI thread. True when one was delivered.
 bool DeliverOnePostedMessage();
+// Delivers every queued message on the GUI thread.
+void DeliverPostedMessages();
+// Called on the posting thread when a message is queued and no delivery is pending yet: the
+// desktop tool asks its event loop to call DeliverPostedMessages. Without it, queued messages
+// wait for the next pump.
+void SetPostedMessageWakeUp(std::function<void()> wakeUp);

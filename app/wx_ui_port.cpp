@@ -76,6 +76,12 @@ wxWindow* TopLevelWindowFromHandle(WindowHandle handle) {
     return nullptr;
 }
 
+WxUiPort::WxUiPort() {
+    SetPostedMessageWakeUp([] {
+        if (wxAppConsole* app = wxTheApp) app->CallAfter([] { DeliverPostedMessages(); });
+    });
+}
+
 WxUiPort::~WxUiPort() {
     if (m_bWaitCursor) wxEndBusyCursor();
 }

@@ -13,6 +13,8 @@ class wxWindow;
 
 class WxUiPort : public UiPort {
   public:
+    // Lets the event loop deliver posted messages without waiting for a pump.
+    WxUiPort();
     ~WxUiPort() override;
 
     MessageResult MessageBox(WindowHandle owner, std::string_view text, std::string_view caption,
