@@ -19,12 +19,14 @@ build_and_test() {
 }
 
 CTEST_EXTRA=()
-build_and_test build
+# Explicit settings, so that a build folder configured otherwise (run.sh turns tests off) is
+# brought back to the full build.
+build_and_test build -DBUILD_TESTING=ON -DVORNEX_WITH_GUI=ON -DVORNEX_BUILD_BENCH=ON
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-build_and_test build-asan -DVORNEX_SANITIZE=address
+build_and_test build-asan -DVORNEX_SANITIZE=address -DBUILD_TESTING=ON -DVORNEX_WITH_GUI=ON
 if [ -f scripts/tsan-labels ]; then
     CTEST_EXTRA=(-L "$(cat scripts/tsan-labels)")
     export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
-    build_and_test build-tsan -DVORNEX_SANITIZE=thread -DVORNEX_WITH_GUI=OFF -DVORNEX_BUILD_BENCH=OFF
+    build_and_test build-tsan -DVORNEX_SANITIZE=thread -DBUILD_TESTING=ON -DVORNEX_WITH_GUI=OFF -DVORNEX_BUILD_BENCH=OFF
 fi

@@ -25,18 +25,18 @@ enum class MessageResult { Ok, Cancel, Yes, No };
 
 // Messages understood by the progress windows, posted with one integer argument.
 constexpr unsigned kWmUser = 0x0400;
-constexpr unsigned WM_PRG_UPDATE = kWmUser + 100;    // advance the bar by the argument
-constexpr unsigned WM_PRG_STARTPOS = kWmUser + 101;  // set the start position
-constexpr unsigned WM_PRG_ENDPOS = kWmUser + 102;    // set the end position
-constexpr unsigned WM_PRG_RANGE = kWmUser + 103;     // set the range
-constexpr unsigned WM_PRG_STEP = kWmUser + 104;      // advance by one step
+constexpr unsigned WM_PRG_UPDATE = kWmUser + 100;    // show the argument as absolute percent
+constexpr unsigned WM_PRG_STARTPOS = kWmUser + 101;  // percent where the current phase starts
+constexpr unsigned WM_PRG_ENDPOS = kWmUser + 102;    // percent where the current phase ends
+constexpr unsigned WM_PRG_RANGE = kWmUser + 103;     // count that fills the current phase
+constexpr unsigned WM_PRG_STEP = kWmUser + 104;      // count reached in the current phase
 
 // Captions of the two progress windows.
 inline constexpr std::string_view kCommProgressCaption = "データ通信実行中";
 inline constexpr std::string_view kFileProgressCaption = "ファイル作成中";
 
 class UiPort {
-public:
+  public:
     virtual ~UiPort() = default;
 
     // Shows a modal message box and returns the button pressed.
