@@ -1,6 +1,7 @@
 #include "cli/terminal_password.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -42,23 +43,31 @@ std::optional<std::string> ReadMaintenancePassword() {
     if (terminal.Fd() < 0 || !isatty(terminal.Fd())) return std::nullopt;
     termios saved{};
     if (tcgetattr(terminal.Fd(), &saved) != 0) return std::nullopt;
+    // No echo, and the interrupt key read as a character, so that it ends the program only
+    // after the terminal has its echo back.
     termios quiet = saved;
-    quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+    quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO | ISIG);
     quiet.c_lflag |= ICANON;
     WriteText(terminal.Fd(), "Password: ");
     if (tcsetattr(terminal.Fd(), TCSAFLUSH, &quiet) != 0) return std::nullopt;
     std::string password;
     bool complete = false;
+    bool interrupted = false;
     char c = 0;
     while (read(terminal.Fd(), &c, 1) == 1) {
         if (c == '\n' || c == '\r') {
             complete = true;
             break;
         }
+        if (c == static_cast<char>(saved.c_cc[VINTR])) {
+            interrupted = true;
+            break;
+        }
         if (password.size() < 256) password += c;
     }
     tcsetattr(terminal.Fd(), TCSAFLUSH, &saved);
     WriteText(terminal.Fd(), "\n");
+    if (interrupted) raise(SIGINT);
     if (!complete && password.empty()) return std::nullopt;
     return password;
 }
