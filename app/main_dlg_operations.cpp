@@ -4,8 +4,6 @@
 // and ends with its message. The transfers and the files are the shared operation code.
 #include <wx/dialog.h>
 
-#include <type_traits>
-
 #include "app/connect_dlg.h"
 #include "app/main_dlg.h"
 #include "app/password_dlg.h"
@@ -23,11 +21,11 @@ namespace {
 constexpr std::string_view kErrorCaption = "エラー";
 constexpr std::string_view kCommunicationError = "\n通信エラーが発生しました。\n";
 
-// Creates and shows a progress window; RemoveProgress takes it away again.
-template <typename Dlg>
-Dlg* ShowProgress(int mode = 0) {
-    auto* dlg = new Dlg;
-    if constexpr (std::is_same_v<Dlg, CCommProgressDlg>) dlg->m_nMode = mode;
+// Creates and shows the communication progress window for the mode; RemoveProgress takes it
+// away again.
+CProgressDlgBase* ShowCommProgress(int mode) {
+    auto* dlg = new CCommProgressDlg;
+    dlg->m_nMode = mode;
     dlg->Create(nullptr);
     dlg->Show();
     return dlg;
@@ -75,7 +73,7 @@ CProgressDlgBase* CMainDlg::BeginRead(std::string& password, std::string_view qu
         MessageResult::Ok) {
         return nullptr;
     }
-    CProgressDlgBase* progress = ShowProgress<CCommProgressDlg>(mode);
+    CProgressDlgBase* progress = ShowCommProgress(mode);
     Lock();
     progress->HandleMessage(WM_PRG_UPDATE, 0);
     return progress;
@@ -122,12 +120,16 @@ void CMainDlg::OnWritePhoneBook() {
         CWriteRangeDlg range(nullptr, m_ui, g_bWriteSel);
         if (range.ShowModal() != wxID_OK) return;
     }
-    CProgressDlgBase* files = ShowProgress<CFileProgressDlg>();
+    // The file window is created, the main window disabled, and only then the window shown.
+    auto* fileDlg = new CFileProgressDlg;
+    fileDlg->Create(nullptr);
     Disable();
+    fileDlg->Show();
+    CProgressDlgBase* files = fileDlg;
     CreatePhoneBookUploadFiles(*m_context.link, g_szStartDir, password, m_context.clock);
     RemoveProgress(files);
 
-    CProgressDlgBase* progress = ShowProgress<CCommProgressDlg>(2);
+    CProgressDlgBase* progress = ShowCommProgress(2);
     Lock();
     const int result = SendPhoneBookToMainUnit(*m_context.link);
     Enable();
