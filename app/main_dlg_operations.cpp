@@ -126,8 +126,16 @@ void CMainDlg::OnWritePhoneBook() {
     Disable();
     fileDlg->Show();
     CProgressDlgBase* files = fileDlg;
-    CreatePhoneBookUploadFiles(*m_context.link, g_szStartDir, password, m_context.clock);
+    const int created =
+        CreatePhoneBookUploadFiles(*m_context.link, g_szStartDir, password, m_context.clock);
     RemoveProgress(files);
+    if (created != 0) {
+        // Files of an earlier write may still lie in the folder: nothing is sent.
+        Enable();
+        m_ui.MessageBox(WindowHandleOf(this), kUploadFilesError, kErrorCaption,
+                        MessageStyle::Error);
+        return;
+    }
 
     CProgressDlgBase* progress = ShowCommProgress(2);
     Lock();

@@ -71,7 +71,9 @@ bool WritePhoneBookCommand(const MainUnitArguments& arguments, const std::string
                            const std::string& password, CMainUnitLink& link, UiPort& ui,
                            Clock& clock) {
     std::copy(arguments.Selection.begin(), arguments.Selection.end(), g_bWriteSel);
-    CreatePhoneBookUploadFiles(link, folder, password, clock);
+    if (CreatePhoneBookUploadFiles(link, folder, password, clock) != 0) {
+        return Refuse(ui, kUploadFilesError);
+    }
     if (SendPhoneBookToMainUnit(link) != 0) return Refuse(ui, kCommunicationError);
     PostProgress(ui, 100);
     ui.MessageBox(0, "\n電話帳データの書込が正常に終了しました。\n", "電話帳データの書込の終了",

@@ -111,9 +111,9 @@ int CMainUnitLink::WritePhoneBook() {
     return result;
 }
 
-void CMainUnitLink::SplitSpeedDialFile() {
+int CMainUnitLink::SplitSpeedDialFile() {
     std::filesystem::path folder = FolderPath();
-    BuildSpeedDialBlocks(folder / "sys-tan.txt", folder / SpeedDialBlockFileName(0));
+    return BuildSpeedDialBlocks(folder / "sys-tan.txt", folder / SpeedDialBlockFileName(0));
 }
 
 void CMainUnitLink::ShowError(std::string_view text) {

@@ -70,8 +70,9 @@ class CMainUnitLink {
     // Lets the main unit fetch the blocks and the extension document g_bWriteSel selects.
     // 0 / -1 (-1 at once when nothing is selected).
     int WritePhoneBook();
-    // Splits the work file sys-tan.txt into sys-tan0000.txt ... sys-tan9500.txt.
-    void SplitSpeedDialFile();
+    // Splits the work file sys-tan.txt into sys-tan0000.txt ... sys-tan9500.txt. 1 when every
+    // block file was written, 0 when sys-tan.txt cannot be read or a block cannot be written.
+    int SplitSpeedDialFile();
 
     // The port the tool listens on (DefaultListenPort unless set).
     void SetListenPort(int port) { m_nListenPort = port; }

@@ -50,18 +50,19 @@ int ReadPhoneBookFromMainUnit(CMainUnitLink& link, std::string_view folder,
     return 0;
 }
 
-void CreatePhoneBookUploadFiles(CMainUnitLink& link, std::string_view folder,
-                                std::string_view password, Clock& clock) {
+int CreatePhoneBookUploadFiles(CMainUnitLink& link, std::string_view folder,
+                               std::string_view password, Clock& clock) {
     link.SetWorkFolder(folder);
     UseWorkFolder(folder);
     link.SetPassword(password);
     MainUnitMode = 1;
     RecordFileName = "sys-tan.txt";
-    WriteRecordFile(kRecordFileSpeedDial, clock);
+    const int speedDial = WriteRecordFile(kRecordFileSpeedDial, clock);
     MainUnitMode = 0;
-    link.SplitSpeedDialFile();
+    if (speedDial != 0 || link.SplitSpeedDialFile() != 1) return -1;
     RecordFileName = "naisen.txt";
-    WriteRecordFile(kRecordFileExtension, clock);
+    if (WriteRecordFile(kRecordFileExtension, clock) != 0) return -1;
+    return 0;
 }
 
 int SendPhoneBookToMainUnit(CMainUnitLink& link) { return link.WritePhoneBook(); }

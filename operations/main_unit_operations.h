@@ -21,11 +21,16 @@ class Clock;
 int ReadPhoneBookFromMainUnit(CMainUnitLink& link, std::string_view folder,
                               std::string_view password, Clock& clock);
 
+// What the write shows, instead of connecting, when an upload file could not be written.
+constexpr std::string_view kUploadFilesError = "\nファイルデータ保存エラー発生\n";
+
 // Creates the upload files from CommittedBank: sys-tan.txt, its twenty block files
 // sys-tan0000.txt ... sys-tan9500.txt and naisen.txt. Also gives the link the folder and the
-// password for the upload that follows.
-void CreatePhoneBookUploadFiles(CMainUnitLink& link, std::string_view folder,
-                                std::string_view password, Clock& clock);
+// password for the upload that follows. 0 when every file was written; -1 as soon as one could
+// not be (a full disk, an unwritable folder): the files of an earlier write may then still lie
+// in the folder, so the upload must not run.
+int CreatePhoneBookUploadFiles(CMainUnitLink& link, std::string_view folder,
+                               std::string_view password, Clock& clock);
 
 // Lets the main unit fetch what g_bWriteSel selects. 0 on success, -1 on failure.
 int SendPhoneBookToMainUnit(CMainUnitLink& link);

@@ -290,6 +290,23 @@ TEST_F(MainDlgOperationsTest, WriteOfTwoBlocksAndTheExtensionsReachesTheMainUnit
     EXPECT_EQ(std::string(desk.ExtensionName.data()), "DESK");
 }
 
+TEST_F(MainDlgOperationsTest, AnUploadFileThatCannotBeWrittenEndsTheWriteBeforeConnecting) {
+    StartSim();
+    ReadPhoneBook();
+    // naisen.txt of the read is in the way of the write's naisen.txt.
+    std::filesystem::remove(m_startDir / "naisen.txt");
+    std::filesystem::create_directories(m_startDir / "naisen.txt" / "in-the-way");
+    const std::size_t sessions = m_sim->Reports().size();
+    wxTEST_DIALOG(m_dlg->OnWritePhoneBook(), ExpectConnect(m_simPort), ExpectPassword(),
+                  ExpectRange({0, 20}), Error("\nファイルデータ保存エラー発生\n"));
+    RunEventsFor(std::chrono::milliseconds(50));
+    EXPECT_FALSE(m_dlg->IsBusy());
+    EXPECT_TRUE(m_dlg->IsEnabled());
+    for (int button : kMainDlgButtonIds) EXPECT_TRUE(m_dlg->Button(button)->IsEnabled());
+    EXPECT_EQ(m_ui.FindWindow(kFileProgressCaption), 0u);
+    EXPECT_EQ(m_sim->Reports().size(), sessions);
+}
+
 TEST_F(MainDlgOperationsTest, CallHistoryReadFillsTheTable) {
     StartSim();
     wxTEST_DIALOG(m_dlg->OnReadCallHistory(), ExpectConnect(m_simPort), ExpectPassword(),

@@ -62,7 +62,7 @@ TEST_F(MainUnitOperationsTest, WriteCreatesEveryBlockAndTheMainUnitStoresTheSele
     std::memcpy(CommittedBank.SpeedDial[1].Name.data(), "CHANGED", 8);
     std::memcpy(CommittedBank.SpeedDial[9500].Name.data(), "NOTSENT", 8);
     g_bWriteSel[0] = 1;
-    CreatePhoneBookUploadFiles(*link, Folder(), kPassword, m_clock);
+    ASSERT_EQ(CreatePhoneBookUploadFiles(*link, Folder(), kPassword, m_clock), 0);
     for (int block = 0; block < 20; ++block) {
         char name[32];
         std::snprintf(name, sizeof name, "sys-tan%04d.txt", block * 500);
@@ -76,6 +76,22 @@ TEST_F(MainUnitOperationsTest, WriteCreatesEveryBlockAndTheMainUnitStoresTheSele
     ASSERT_EQ(ReadPhoneBookFromMainUnit(*link, Folder(), kPassword, m_clock), 0);
     EXPECT_EQ(Name(CommittedBank, 1), "CHANGED");
     EXPECT_EQ(Name(CommittedBank, 9500), original9500);
+}
+
+TEST_F(MainUnitOperationsTest, AnUploadFileThatCannotBeWrittenFailsTheCreation) {
+    // The files of an earlier write lie in the folder; then one of the new files cannot replace
+    // its predecessor (a folder of that name stands in the way).
+    auto link = MakeLink(nullptr, {}, FreePort());
+    for (const char* obstacle : {"sys-tan.txt", "sys-tan0500.txt", "naisen.txt"}) {
+        std::filesystem::remove_all(m_toolDir.Path());
+        std::filesystem::create_directory(m_toolDir.Path());
+        ASSERT_EQ(CreatePhoneBookUploadFiles(*link, Folder(), kPassword, m_clock), 0);
+        std::filesystem::remove(m_toolDir / obstacle);
+        std::filesystem::create_directories(m_toolDir / obstacle / "in-the-way");
+        std::memcpy(CommittedBank.SpeedDial[600].Name.data(), "NEWER", 6);
+        EXPECT_EQ(CreatePhoneBookUploadFiles(*link, Folder(), kPassword, m_clock), -1) << obstacle;
+        InitialiseDataImage();
+    }
 }
 
 TEST_F(MainUnitOperationsTest, CallHistoryReadReplacesTheWholeTable) {
