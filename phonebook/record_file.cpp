@@ -14,6 +14,7 @@
 #include "phonebook/record_buffer.h"
 #include "phonebook/record_parse.h"
 #include "phonebook/speed_dial.h"
+#include "phonebook/usage_group_list.h"
 #include "platform/atomic_file.h"
 #include "platform/text_encoding.h"
 
@@ -159,10 +160,14 @@ int ReadRecordFile(int kind) {
     count += std::fread(RecordBuffer.Bytes.data() + count, 1, RecordBuffer.Bytes.size() - count,
                         file.get());
     std::string_view text(RecordBuffer.Bytes.data(), count);
+    int stored = 0;
     if (kind == kRecordFileSpeedDial) {
-        ParseSpeedDialText(text, MainUnitMode);
+        stored = ParseSpeedDialText(text, MainUnitMode);
     } else {
-        ParseExtensionText(text);
+        stored = ParseExtensionText(text);
     }
-    return 0;
+    // Whatever the file held, membership that outlived its entries (a browser edit that was
+    // never committed, say) goes too.
+    RebuildUsageGroupList(CommittedBank);
+    return stored > 0 ? 0 : kRecordFileNoEntry;
 }

@@ -13,6 +13,8 @@
 constexpr int kRecordFileSpeedDial = 1;
 constexpr int kRecordFileExtension = 2;
 constexpr int kRecordFileFailed = 30;
+// The file was read but holds no line of the table (an empty or foreign file): nothing stored.
+constexpr int kRecordFileNoEntry = 31;
 
 // Writes CommittedBank with a header stamped from the clock and g_HeaderAnnotation. The file is
 // replaced only once it was written whole; a missing folder is created. 0 when written, 30 when
@@ -22,5 +24,7 @@ int WriteRecordFile(int kind, Clock& clock);
 int WriteRecordFile(int kind);
 
 // Reads the file into CommittedBank. g_HeaderAnnotation becomes the file's annotation (blanks
-// when the file has no header record). 0 when read, 30 when it could not be opened.
+// when the file has no header record). Afterwards every usage list holds exactly the numbers
+// whose stored usage is its usage. 0 when read, 30 when it could not be opened, 31 when it was
+// read but stored no entry.
 int ReadRecordFile(int kind);

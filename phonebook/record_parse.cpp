@@ -3,12 +3,14 @@
 #include <array>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "phonebook/dial_code.h"
 #include "phonebook/extension_directory.h"
 #include "phonebook/field_rules.h"
 #include "phonebook/fixed_field.h"
 #include "phonebook/speed_dial.h"
+#include "phonebook/usage_group_list.h"
 
 namespace {
 
@@ -73,9 +75,7 @@ std::string_view FileUsage(std::string_view usage) {
     return "1";
 }
 
-void PutSpeedDialLine(std::string_view line, int mainUnitMode, int& expected) {
-    int number = LeadingNumber(line, 4);
-    if (number < 0) return;
+void PutSpeedDialLine(int number, std::string_view line, int mainUnitMode) {
     LineFields fields(line);
     std::string_view phone = fields.Get(1, 24);
     std::string_view name = fields.Get(2, 20);
@@ -98,22 +98,43 @@ void PutSpeedDialLine(std::string_view line, int mainUnitMode, int& expected) {
                                                          : static_cast<unsigned char>(7);
     }
     PutSpeedDial(number, record);
-    expected = number + 1;
 }
+
+// A data line of the speed-dial text with the number it stores.
+struct NumberedLine {
+    int number;
+    std::string_view line;
+};
 
 }  // namespace
 
-void ParseSpeedDialText(std::string_view text, int mainUnitMode) {
+int ParseSpeedDialText(std::string_view text, int mainUnitMode) {
     std::size_t pos = 0;
     NextLine(text, pos);  // the column line
-    if (!StartsSpeedDialData(text.substr(std::min(pos, text.size())))) return;
+    if (!StartsSpeedDialData(text.substr(std::min(pos, text.size())))) return 0;
+    // The lines are taken until the one for number 9999, a line beginning with a blank or the
+    // end of the text; lines that begin with no number are skipped.
+    std::vector<NumberedLine> lines;
     int expected = 0;
-    while (expected < 10000 && pos < text.size() && text[pos] != ' ') {
-        PutSpeedDialLine(NextLine(text, pos), mainUnitMode, expected);
+    while (expected < kSpeedDialCount && pos < text.size() && text[pos] != ' ') {
+        std::string_view line = NextLine(text, pos);
+        int number = LeadingNumber(line, 4);
+        if (number < 0) continue;
+        lines.push_back({number, line});
+        expected = number + 1;
     }
+    for (const NumberedLine& numbered : lines) {
+        CommittedBank.SpeedDial[static_cast<std::size_t>(numbered.number)] = SpeedDialEntry{};
+    }
+    RebuildUsageGroupList(CommittedBank);
+    for (const NumberedLine& numbered : lines) {
+        PutSpeedDialLine(numbered.number, numbered.line, mainUnitMode);
+    }
+    return static_cast<int>(lines.size());
 }
 
-void ParseExtensionText(std::string_view text) {
+int ParseExtensionText(std::string_view text) {
+    int stored = 0;
     std::size_t pos = 0;
     NextLine(text, pos);  // the column line
     for (int lines = 0; lines < kMaxExtensionLines && pos < text.size(); ++lines) {
@@ -131,6 +152,7 @@ void ParseExtensionText(std::string_view text) {
         SetFieldText(record.PhoneNumber, number);
         SetFieldText(record.Name, name);
         SetFieldText(record.Reading, FilterFileReading(fields.Get(3, 20)));
-        PutExtension(position, record);
+        if (PutExtension(position, record)) ++stored;
     }
+    return stored;
 }

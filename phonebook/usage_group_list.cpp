@@ -2,6 +2,10 @@
 
 #include <algorithm>
 
+#include "phonebook/field_rules.h"
+#include "phonebook/fixed_field.h"
+#include "phonebook/phone_book_bank.h"
+
 namespace {
 
 std::array<UsageGroup, kLastGroupUsage - kFirstGroupUsage + 1> EmptyLists() {
@@ -54,4 +58,13 @@ bool JoinUsageGroup(int usage, int number) {
         if (&other != group) RemoveFrom(other, number);
     }
     return true;
+}
+
+void RebuildUsageGroupList(const PhoneBookBank& bank) {
+    EmptyUsageGroupList();
+    for (int number = 0; number < kSpeedDialCount; ++number) {
+        const SpeedDialEntry& entry = bank.SpeedDial[static_cast<std::size_t>(number)];
+        const int usage = UsageValue(FieldText(entry.Usage));
+        if (usage >= kFirstGroupUsage && usage <= kLastGroupUsage) JoinUsageGroup(usage, number);
+    }
 }

@@ -29,3 +29,9 @@ bool JoinUsageGroup(int usage, int number);
 
 // True when the number is a member of the list of `usage`.
 bool IsUsageGroupMember(int usage, int number);
+
+struct PhoneBookBank;
+
+// Makes every list hold exactly the speed-dial numbers of the bank whose stored usage is that
+// list's usage, in number order (at most 30; a 31st, which no put lets in, joins no list).
+void RebuildUsageGroupList(const PhoneBookBank& bank);

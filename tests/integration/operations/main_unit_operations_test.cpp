@@ -9,7 +9,12 @@
 #include "interpreter/data_image.h"
 #include "link/file_list.h"
 #include "phonebook/phone_book_bank.h"
+#include "phonebook/record_buffer.h"
+#include "phonebook/record_file.h"
+#include "phonebook/speed_dial.h"
+#include "phonebook/usage_group_list.h"
 #include "sim/sample_data.h"
+#include "unit/phonebook/phone_book_fixture.h"
 
 namespace {
 
@@ -76,6 +81,51 @@ TEST_F(MainUnitOperationsTest, WriteCreatesEveryBlockAndTheMainUnitStoresTheSele
     ASSERT_EQ(ReadPhoneBookFromMainUnit(*link, Folder(), kPassword, m_clock), 0);
     EXPECT_EQ(Name(CommittedBank, 1), "CHANGED");
     EXPECT_EQ(Name(CommittedBank, 9500), original9500);
+}
+
+// Writes a main unit's work files whose thirty entries of usage 110 start at `first`.
+void WriteMainUnitData(const std::filesystem::path& folder, int first, const char* name,
+                       Clock& clock) {
+    InitialiseDataImage();
+    for (int n = 0; n < kSpeedDialCount; n += 7) {
+        ASSERT_TRUE(PutSpeedDial(n, MakeRecord("03" + std::to_string(n), name, "", "2")));
+    }
+    for (int n = first; n < first + 30; ++n) {
+        ASSERT_TRUE(PutSpeedDial(n, MakeRecord("06" + std::to_string(n), name, "", "110")));
+    }
+    WorkFolder = folder.string() + "/";
+    MainUnitMode = 1;
+    RecordFileName = "sys-tan.txt";
+    ASSERT_EQ(WriteRecordFile(kRecordFileSpeedDial, clock), 0);
+    MainUnitMode = 0;
+    RecordFileName = "naisen.txt";
+    ASSERT_EQ(WriteRecordFile(kRecordFileExtension, clock), 0);
+}
+
+TEST_F(MainUnitOperationsTest, ReadOfASecondMainUnitStoresItsPhoneBookExactly) {
+    TempDir unitB;
+    WriteMainUnitData(m_simDir.Path(), 9000, "A", m_clock);
+    WriteMainUnitData(unitB.Path(), 100, "B", m_clock);
+    SimOptions options = Options();
+    options.dataFolder = unitB.Path();
+    StartSim(options);
+    InitialiseDataImage();
+    ASSERT_EQ(ReadPhoneBookFromMainUnit(*MakeLink(), Folder(), kPassword, m_clock), 0);
+    const PhoneBookBank onlyB = CommittedBank;
+    m_sim->Stop();
+
+    InitialiseDataImage();
+    StartSim(Options());
+    ASSERT_EQ(ReadPhoneBookFromMainUnit(*MakeLink(), Folder(), kPassword, m_clock), 0);
+    ASSERT_EQ(Name(CommittedBank, 9000), "A");
+    m_sim->Stop();
+    StartSim(options);
+    ASSERT_EQ(ReadPhoneBookFromMainUnit(*MakeLink(), Folder(), kPassword, m_clock), 0);
+    EXPECT_EQ(std::memcmp(&onlyB, &CommittedBank, sizeof onlyB), 0);
+    EXPECT_EQ(std::memcmp(&onlyB, &WorkingBank, sizeof onlyB), 0);
+    for (int n = 0; n < kSpeedDialCount; ++n) {
+        ASSERT_EQ(IsUsageGroupMember(110, n), n >= 100 && n < 130) << n;
+    }
 }
 
 TEST_F(MainUnitOperationsTest, AnUploadFileThatCannotBeWrittenFailsTheCreation) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "phonebook/column_lines.h"
 #include "phonebook/dial_code.h"
 #include "phonebook/extension_directory.h"
+#include "phonebook/field_rules.h"
 #include "phonebook/speed_dial.h"
 #include "platform/path_text.h"
 #include "platform/text_encoding.h"
@@ -265,8 +267,8 @@ TEST_F(RecordFileTest, NameCutInsideADoubleByteCharacterOnlyOutsideMainUnitMode)
 
 TEST_F(RecordFileTest, NothingIsStoredUnlessTheFirstDataLineBeginsWithZero) {
     ASSERT_TRUE(PutSpeedDial(1, MakeRecord("777")));
-    ReadText(kRecordFileSpeedDial,
-             kSpeedDialColumns + "\r\n1,0312,,,1,01,0\r\n0001,0312,,,1,01,0\r\n");
+    WriteFileBytes(File(), kSpeedDialColumns + "\r\n1,0312,,,1,01,0\r\n0001,0312,,,1,01,0\r\n");
+    EXPECT_EQ(ReadRecordFile(kRecordFileSpeedDial), kRecordFileNoEntry);
     EXPECT_EQ(UnpackPhoneNumber(Committed(1).PhoneNumber), "777");
     ReadText(kRecordFileSpeedDial,
              kSpeedDialColumns + "\r\n0,0312,,,1,01,0\r\n1,0313,,,1,01,0\r\n");
@@ -331,10 +333,96 @@ TEST_F(RecordFileTest, ExtensionParseStopsAfter278Lines) {
         std::string text = kExtensionColumns + "\r\n";
         for (int i = 0; i < junk; ++i) text += "-\r\n";
         text += "301,1234,LAST,\r\n";
-        ReadText(kRecordFileExtension, text);
+        WriteFileBytes(File(), text);
+        EXPECT_EQ(ReadRecordFile(kRecordFileExtension), junk == 277 ? 0 : kRecordFileNoEntry);
         EXPECT_EQ(FieldText(CommittedBank.Extension[58].ExtensionName), junk == 277 ? "LAST" : "")
             << junk;
     }
+}
+
+// A whole speed-dial file body, one line per number as `line` gives it.
+std::string SpeedDialBody(const std::function<std::string(int)>& line) {
+    std::string text = kSpeedDialColumns + "\r\n";
+    for (int n = 0; n < kSpeedDialCount; ++n) {
+        char number[8];
+        std::snprintf(number, sizeof number, "%04d", n);
+        text += number + ("," + line(n)) + "\r\n";
+    }
+    return text;
+}
+
+// True when every usage list holds exactly the numbers of CommittedBank with its usage.
+testing::AssertionResult UsageListsMatchCommittedBank() {
+    for (int n = 0; n < kSpeedDialCount; ++n) {
+        const int stored = UsageValue(FieldText(Committed(n).Usage));
+        for (int usage = kFirstGroupUsage; usage <= kLastGroupUsage; ++usage) {
+            if (IsUsageGroupMember(usage, n) != (stored == usage)) {
+                return testing::AssertionFailure()
+                       << n << " with usage " << stored << ", list " << usage;
+            }
+        }
+    }
+    return testing::AssertionSuccess();
+}
+
+TEST_F(RecordFileTest, ReadOfAnotherMainUnitStoresItsTableExactly) {
+    MainUnitMode = 1;
+    // Main unit A: usage 110 on 9000-9029, a phone number on 50.
+    const std::string unitA = SpeedDialBody([](int n) {
+        return std::string(n == 50 ? "0312" : "") + ",A,," + (n >= 9000 && n < 9030 ? "110" : "1") +
+               ",01,0";
+    });
+    // Main unit B: usage 110 on 100-129 (read before B's lines for 9000-9029 come), a number on
+    // 50 that no entry can hold, usage 2 where A had 110.
+    const std::string unitB = SpeedDialBody([](int n) {
+        return std::string(n == 50 ? "03X2" : "0" + std::to_string(n)) + ",B,," +
+               (n >= 100 && n < 130 ? "110" : "2") + ",01,3";
+    });
+    WriteFileBytes(File(), unitB);
+    ASSERT_EQ(ReadRecordFile(kRecordFileSpeedDial), 0);
+    const PhoneBookBank onlyB = CommittedBank;
+
+    SetUp();
+    MainUnitMode = 1;
+    WriteFileBytes(File(), unitA);
+    ASSERT_EQ(ReadRecordFile(kRecordFileSpeedDial), 0);
+    ASSERT_TRUE(IsUsageGroupMember(110, 9000));
+    ASSERT_TRUE(UsageListsMatchCommittedBank());
+    // A browser edit that never reached a bank the lists follow.
+    ASSERT_TRUE(JoinUsageGroup(120, 42));
+    WriteFileBytes(File(), unitB);
+    ASSERT_EQ(ReadRecordFile(kRecordFileSpeedDial), 0);
+    EXPECT_EQ(std::memcmp(&onlyB, &CommittedBank, sizeof onlyB), 0);
+    EXPECT_EQ(FieldText(Committed(129).Usage), "110");
+    EXPECT_EQ(UnpackPhoneNumber(Committed(50).PhoneNumber), "");
+    EXPECT_TRUE(UsageListsMatchCommittedBank());
+
+    // Reading the extension directory puts the lists right as well.
+    ASSERT_TRUE(JoinUsageGroup(120, 42));
+    RecordFileName = "naisen.txt";
+    WriteFileBytes(File(), kExtensionColumns + "\r\n101,101,DESK,\r\n");
+    ASSERT_EQ(ReadRecordFile(kRecordFileExtension), 0);
+    EXPECT_TRUE(UsageListsMatchCommittedBank());
+}
+
+TEST_F(RecordFileTest, AThirtyFirstMemberWithinOneFileIsStillRefused) {
+    // Entries the file has no line for keep their usage and their list places.
+    ASSERT_TRUE(PutSpeedDial(9998, MakeRecord("1", "KEPT", "", "115")));
+    std::string text = kSpeedDialColumns + "\r\n";
+    for (int n = 0; n <= 30; ++n) {
+        char line[64];
+        std::snprintf(line, sizeof line, "%04d,0%d,N,,%s,05,2\r\n", n, n, n < 28 ? "115" : "1");
+        text += line;
+    }
+    text += "0029,7,,,115,01,0\r\n0030,8,,,115,01,0\r\n";
+    WriteFileBytes(File(), text);
+    ASSERT_EQ(ReadRecordFile(kRecordFileSpeedDial), 0);
+    EXPECT_EQ(FieldText(Committed(9998).Usage), "115");
+    EXPECT_EQ(FieldText(Committed(29).Usage), "115");
+    // The 31st member of list 115: the entry as the load left it before that line.
+    EXPECT_EQ(FieldText(Committed(30).Usage), "1");
+    EXPECT_EQ(UnpackPhoneNumber(Committed(30).PhoneNumber), "030");
+    EXPECT_TRUE(UsageListsMatchCommittedBank());
 }
 
 TEST_F(RecordFileTest, MissingFolderIsCreated) {
