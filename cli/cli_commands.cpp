@@ -22,10 +22,13 @@
 
 namespace {
 
-// Loads a chosen phone book file as the phone book menu's file load does. True when loaded.
-bool LoadPhoneBook(const std::filesystem::path& path, int kind, UiPort& ui) {
-    if (!CheckChosenFileForLoad(path, ui)) return false;
-    if (!LoadLocalFile(path, kind, ui)) return false;
+// Loads a chosen phone book file as the phone book menu's file load does. True when loaded;
+// otherwise the tool's message is followed by a line that names the file.
+bool LoadPhoneBook(const std::filesystem::path& path, int kind, CConsoleUiPort& ui) {
+    if (!CheckChosenFileForLoad(path, ui) || !LoadLocalFile(path, kind, ui)) {
+        ui.Note("nothing loaded from " + path.string());
+        return false;
+    }
     ResetWorkingBanks();
     return true;
 }
@@ -36,7 +39,7 @@ void PrintCp932(std::ostream& out, std::string_view text) {
     out.flush();
 }
 
-bool RunCommand(const CliArguments& arguments, std::ostream& out, UiPort& ui) {
+bool RunCommand(const CliArguments& arguments, std::ostream& out, CConsoleUiPort& ui) {
     switch (arguments.Command) {
         case CliCommand::Convert:
             return LoadPhoneBook(arguments.Files[0], arguments.FileKind, ui) &&

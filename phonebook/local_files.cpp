@@ -52,6 +52,13 @@ class CRemoveOnExit {
     std::filesystem::path m_path;
 };
 
+// The message for a ReadRecordFile result; empty when the file was read. A file that stores no
+// entry (empty, binary, LF line ends, a table of the other kind) is no source of a phone book.
+std::string_view ReadResultMessage(int result) {
+    if (result == 0) return {};
+    return result == kRecordFileFailed ? kNoFile : kReadError;
+}
+
 std::filesystem::path FolderOf(const std::filesystem::path& path) {
     std::filesystem::path folder = path.parent_path();
     return folder.empty() ? std::filesystem::path(".") : folder;
@@ -175,7 +182,7 @@ std::string_view LoadDocument(const std::filesystem::path& path, int kind) {
 
     WorkFolder = FolderText(path.parent_path());
     RecordFileName = temp.filename().string();
-    return ReadRecordFile(kind) == kRecordFileFailed ? kNoFile : std::string_view();
+    return ReadResultMessage(ReadRecordFile(kind));
 }
 
 std::string DocumentHead(int kind, const LocalTime& now) {
@@ -240,7 +247,7 @@ int LoadLocalFile(const std::filesystem::path& path, int kind, UiPort& ui, Windo
     } else if (IsCsvFileName(path)) {
         WorkFolder = FolderText(path.parent_path());
         RecordFileName = path.filename().string();
-        if (ReadRecordFile(kind) == kRecordFileFailed) failure = kNoFile;
+        failure = ReadResultMessage(ReadRecordFile(kind));
     } else {
         failure = LoadDocument(path, kind);
     }

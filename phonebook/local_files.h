@@ -49,7 +49,8 @@ bool IsCsvFileName(const std::filesystem::path& path);
 // read as an XML document, or as plain text when it is not valid XML, and the temporary file is
 // removed afterwards. Entries the file does not mention keep their values.
 // 1 loaded; 0 after "ファイルがありません。" (the file or the temporary file cannot be opened) or
-// "ファイルデータ取得エラー発生" (no annotation line before the table, or a read error).
+// "ファイルデータ取得エラー発生" (no annotation line before the table, a read error, or a file
+// that stores no entry: empty, binary, LF line ends, no table of this kind).
 int LoadLocalFile(const std::filesystem::path& path, int kind, UiPort& ui, WindowHandle owner = 0);
 
 // Saves CommittedBank's table of the given kind to the chosen file: a .csv name gets the record

@@ -139,14 +139,20 @@ TEST(CliCommands, FailuresGiveTheToolsMessagesAndStatusOne) {
     };
     const Case cases[] = {
         {{"dump", "--kind", "speed-dial", missing},
-         "vornex-cli: ファイルの確認: ファイルが見つかりません。再度ファイルを選択して下さい。\n"},
+         "vornex-cli: ファイルの確認: ファイルが見つかりません。再度ファイルを選択して下さい。\n"
+         "vornex-cli: nothing loaded from " +
+             missing + "\n"},
         {{"history-dump", (dir / "missing.csv").string()},
          "vornex-cli: ファイルの確認: ファイルが見つかりません。再度ファイルを選択して下さい。\n"},
         {{"dump", "--kind", "speed-dial", dir.Path().string()},
          "vornex-cli: オープンエラー: ファイルが読み込めません。 "
-         "他のアプリケーションで使用していないか、確認して下さい。\n"},
+         "他のアプリケーションで使用していないか、確認して下さい。\n"
+         "vornex-cli: nothing loaded from " +
+             dir.Path().string() + "\n"},
         {{"convert", "--kind", "speed-dial", (dir / "nouser.dat3").string(), "x.csv"},
-         "vornex-cli: エラー: ファイルデータ取得エラー発生\n"},
+         "vornex-cli: エラー: ファイルデータ取得エラー発生\n"
+         "vornex-cli: nothing loaded from " +
+             (dir / "nouser.dat3").string() + "\n"},
         {{"frobnicate"},
          "vornex-cli: unknown command 'frobnicate'\nRun 'vornex-cli --help' for "
          "help.\n"},
@@ -162,6 +168,40 @@ TEST(CliCommands, FailuresGiveTheToolsMessagesAndStatusOne) {
         EXPECT_EQ(run.err, c.err);
     }
     EXPECT_FALSE(std::filesystem::exists("x.csv"));
+}
+
+// Files a careless user may name that hold no table of the kind: convert and dump end with
+// status 1 and name the file, and OUT keeps what it held.
+TEST(CliCommands, SourcesThatLoadNothingLeaveOutUntouched) {
+    TempDir dir;
+    SaveSampleBook(dir / "book.csv", kLocalFileSpeedDial);
+    SaveSampleBook(dir / "ext.dat4", kLocalFileExtension);
+    std::string lf = ReadFileBytes(dir / "book.csv");
+    for (std::size_t at; (at = lf.find("\r\n")) != std::string::npos;) lf.erase(at, 1);
+    const std::string csv = ReadFileBytes(dir / "book.csv");
+    const std::string from0010 =
+        csv.substr(0, csv.find("\r\n0000,") + 2) + csv.substr(csv.find("\r\n0037,") + 2);
+    WriteFileBytes(dir / "empty.csv", "");
+    WriteFileBytes(dir / "empty.dat3", "");
+    WriteFileBytes(dir / "binary.dat3", std::string("\x00\xff\x81\r\n<USER>\x00", 10));
+    WriteFileBytes(dir / "lf.csv", lf);
+    WriteFileBytes(dir / "header.csv", "no header\r\n" + csv.substr(csv.find("\r\n") + 2));
+    WriteFileBytes(dir / "from0037.csv", from0010);
+    for (const char* source : {"empty.csv", "empty.dat3", "binary.dat3", "lf.csv", "header.csv",
+                               "from0037.csv", "ext.dat4"}) {
+        SCOPED_TRACE(source);
+        const std::string in = (dir / source).string();
+        const std::string out = (dir / "out.csv").string();
+        WriteFileBytes(out, "the user's earlier file");
+        CliRun convert = RunInProcess({"convert", "--kind", "speed-dial", in, out});
+        EXPECT_EQ(convert.status, 1);
+        EXPECT_NE(convert.err.find("nothing loaded from " + in + "\n"), std::string::npos)
+            << convert.err;
+        EXPECT_EQ(ReadFileBytes(out), "the user's earlier file");
+        CliRun dump = RunInProcess({"dump", "--kind", "speed-dial", in});
+        EXPECT_EQ(dump.status, 1);
+        EXPECT_EQ(dump.out, "");
+    }
 }
 
 TEST(CliCommands, SaveFailureOfConvert) {

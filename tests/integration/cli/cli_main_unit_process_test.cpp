@@ -24,6 +24,39 @@ std::string Name(int number) {
     return std::string(entry.Name.data(), strnlen(entry.Name.data(), entry.Name.size()));
 }
 
+// A listening socket in place of the main unit, for commands that must not connect.
+class CSilentMainUnit {
+  public:
+    explicit CSilentMainUnit(int port) {
+        m_fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = htons(static_cast<std::uint16_t>(port));
+        m_listening = m_fd >= 0 &&
+                      bind(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+                      listen(m_fd, 2) == 0;
+    }
+    ~CSilentMainUnit() {
+        if (m_fd >= 0) close(m_fd);
+    }
+    CSilentMainUnit(const CSilentMainUnit&) = delete;
+    CSilentMainUnit& operator=(const CSilentMainUnit&) = delete;
+
+    bool Listening() const { return m_listening; }
+    // True when a connection is waiting to be accepted (it is accepted and closed).
+    bool WasConnected() {
+        const int fd = accept(m_fd, nullptr, nullptr);
+        if (fd < 0) return false;
+        close(fd);
+        return true;
+    }
+
+  private:
+    int m_fd = -1;
+    bool m_listening = false;
+};
+
 class CliMainUnitProcessTest : public testing::Test {
   protected:
     // Starts the simulated main unit on a free port; false when it did not come up.
@@ -109,23 +142,50 @@ TEST_F(CliMainUnitProcessTest, WrongPasswordExitsOne) {
 }
 
 TEST_F(CliMainUnitProcessTest, MissingSpeedDialFileIsRefusedBeforeAnyConnection) {
-    // A listening socket in place of the main unit: it must see no connection.
-    const int listener = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
-    ASSERT_GE(listener, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(static_cast<std::uint16_t>(m_simPort));
-    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    ASSERT_EQ(listen(listener, 2), 0);
-
+    CSilentMainUnit mainUnit(m_simPort);
+    ASSERT_TRUE(mainUnit.Listening());
     EXPECT_EQ(RunCli({"write-phonebook", "--blocks", "0-19", "--speed-dial",
                       (m_toolDir / "missing.dat3").string()}),
               1);
     EXPECT_NE(m_err.find("missing.dat3"), std::string::npos) << m_err;
     EXPECT_EQ(m_err.find("コネクト失敗"), std::string::npos) << m_err;
-    EXPECT_LT(accept(listener, nullptr, nullptr), 0);
-    close(listener);
+    EXPECT_FALSE(mainUnit.WasConnected());
+}
+
+TEST_F(CliMainUnitProcessTest, FilesThatLoadNothingAreRefusedBeforeAnyConnection) {
+    WriteFileBytes(m_toolDir / "empty.csv", "");
+    WriteFileBytes(m_toolDir / "lf.csv", "header\n0000,1,,,1,01,0\n0001,2,,,1,01,0\n");
+    CSilentMainUnit mainUnit(m_simPort);
+    ASSERT_TRUE(mainUnit.Listening());
+    for (const char* source : {"empty.csv", "lf.csv"}) {
+        const std::string path = (m_toolDir / source).string();
+        EXPECT_EQ(RunCli({"write-phonebook", "--folder", m_toolDir.Path().string(), "--blocks",
+                          "0-19", "--speed-dial", path}),
+                  1);
+        EXPECT_NE(m_err.find(path), std::string::npos) << m_err;
+        EXPECT_FALSE(mainUnit.WasConnected()) << source;
+        EXPECT_FALSE(std::filesystem::exists(m_toolDir / "sys-tan0000.txt"));
+    }
+}
+
+TEST_F(CliMainUnitProcessTest, AnUploadFileThatCannotBeWrittenEndsTheWriteBeforeAnyConnection) {
+    InitialiseDataImage();
+    std::memcpy(CommittedBank.SpeedDial[7].PhoneNumber.data(), "\x21", 1);
+    CRecordingUiPort ui;
+    ASSERT_EQ(SaveLocalFile(m_toolDir / "book.dat3", kLocalFileSpeedDial, ui), 1);
+    CSilentMainUnit mainUnit(m_simPort);
+    ASSERT_TRUE(mainUnit.Listening());
+    for (const char* obstacle : {"sys-tan.txt", "sys-tan0500.txt", "naisen.txt"}) {
+        const std::filesystem::path folder = m_toolDir / obstacle;
+        std::filesystem::create_directories(folder / obstacle / "in-the-way");
+        EXPECT_EQ(RunCli({"write-phonebook", "--folder", folder.string(), "--blocks", "0-19",
+                          "--speed-dial", (m_toolDir / "book.dat3").string()}),
+                  1)
+            << obstacle;
+        EXPECT_NE(m_err.find("ファイルデータ保存エラー発生"), std::string::npos) << m_err;
+        EXPECT_EQ(m_err.find("正常に終了"), std::string::npos) << m_err;
+        EXPECT_FALSE(mainUnit.WasConnected()) << obstacle;
+    }
 }
 
 }  // namespace

@@ -306,9 +306,62 @@ TEST_F(LocalFilesTest, SpeedDialDocumentLoadedAsExtensionDirectoryStoresNothing)
     }
     const PhoneBookBank changed = CommittedBank;
     ASSERT_NE(std::memcmp(&before, &changed, sizeof before), 0);
-    EXPECT_EQ(Load("sd.dat3", kLocalFileExtension), 1);
+    EXPECT_EQ(Load("sd.dat3", kLocalFileExtension), 0);
+    ExpectOneMessage(kReadError);
     EXPECT_EQ(std::memcmp(&changed, &CommittedBank, sizeof changed), 0);
     EXPECT_EQ(DirectoryNames(m_dir.Path()), std::vector<std::string>{"sd.dat3"});
+}
+
+// Files a careless user may pick that hold no table of the kind: the load says so and stores
+// nothing, as a failed load does.
+TEST_F(LocalFilesTest, FilesThatHoldNoTableAreNoSource) {
+    FillExtensionDirectory();
+    ASSERT_TRUE(PutSpeedDial(3, MakeRecord("0312", "N", "", "110")));
+    ASSERT_EQ(Save("good.csv", kLocalFileSpeedDial), 1);
+    ASSERT_EQ(Save("good.dat4", kLocalFileExtension), 1);
+    ASSERT_EQ(Save("good-ext.csv", kLocalFileExtension), 1);
+    const std::string csv = ReadFileBytes(m_dir / "good.csv");
+    std::string lfCsv = csv;
+    for (std::size_t at; (at = lfCsv.find("\r\n")) != std::string::npos;) lfCsv.erase(at, 1);
+    std::string badHeader = csv;
+    badHeader.erase(0, badHeader.find("\r\n") + 2);
+    badHeader = "Not a header\r\n" + badHeader;
+    const std::size_t row = csv.find("\r\n0000,") + 2;
+    std::string from0010 = csv.substr(0, row) + csv.substr(csv.find("\r\n0010,") + 2);
+    std::string binary;
+    for (int i = 0; i < 4096; ++i) binary += static_cast<char>((i * 37 + 11) % 256);
+
+    struct Case {
+        const char* file;
+        std::string bytes;  // empty: the file as saved above
+        int kind;
+    };
+    const Case cases[] = {
+        {"empty.csv", "", kLocalFileSpeedDial},
+        {"empty.dat3", "", kLocalFileSpeedDial},
+        {"binary.csv", binary, kLocalFileSpeedDial},
+        {"binary.dat3", binary, kLocalFileExtension},
+        {"lf.csv", lfCsv, kLocalFileSpeedDial},
+        {"header.csv", badHeader, kLocalFileSpeedDial},
+        {"from0010.csv", from0010, kLocalFileSpeedDial},
+        {"good.dat4", "", kLocalFileSpeedDial},
+        {"good-ext.csv", "", kLocalFileSpeedDial},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        if (!c.bytes.empty() || !std::filesystem::exists(m_dir / c.file)) {
+            WriteFileBytes(m_dir / c.file, c.bytes);
+        }
+        ASSERT_TRUE(PutExtension(101, MakeRecord("9", "Other")));
+        ASSERT_TRUE(PutSpeedDial(3, MakeRecord("0312", "Before", "", "110")));
+        const PhoneBookBank before = CommittedBank;
+        CRecordingUiPort ui;
+        EXPECT_EQ(LoadLocalFile(m_dir / c.file, c.kind, ui), 0);
+        ASSERT_EQ(ui.Messages().size(), 1u);
+        EXPECT_EQ(ui.Messages()[0].text, kReadError);
+        EXPECT_EQ(std::memcmp(&before, &CommittedBank, sizeof before), 0);
+        EXPECT_TRUE(IsUsageGroupMember(110, 3));
+    }
 }
 
 TEST_F(LocalFilesTest, FreeSpaceLimitsPerKind) {
