@@ -18,7 +18,9 @@ bool CAtomicFile::Open() {
     std::filesystem::path folder = m_target.parent_path();
     if (folder.empty()) folder = ".";
     int fd = -1;
-    m_temp = CreateUniqueTempFile(folder, m_target.filename().string() + ".", ".part", &fd);
+    // Created as a plain new file would be (0666 less the umask); a replaced file's own
+    // permissions are given to it in Commit.
+    m_temp = CreateUniqueTempFile(folder, m_target.filename().string() + ".", ".part", &fd, 0666);
     if (m_temp.empty()) return false;
     m_file = fdopen(fd, "wb");
     if (m_file == nullptr) {
@@ -42,17 +44,11 @@ bool CAtomicFile::Write(std::string_view bytes) {
 bool CAtomicFile::Commit() {
     if (m_file == nullptr) return false;
     bool ok = !m_failed && std::fflush(m_file) == 0 && fsync(fileno(m_file)) == 0;
-    // A replaced file keeps the permissions of the file it replaces; a new one gets 0666 less
-    // the umask, as a plainly created file would.
+    // A replaced file keeps the permissions of the file it replaces; a new one keeps those the
+    // temporary file was created with.
     struct stat old {};
-    if (ok) {
-        if (stat(m_target.c_str(), &old) == 0) {
-            ok = fchmod(fileno(m_file), old.st_mode & 07777) == 0;
-        } else {
-            mode_t mask = umask(0);
-            umask(mask);
-            ok = fchmod(fileno(m_file), 0666 & ~mask) == 0;
-        }
+    if (ok && stat(m_target.c_str(), &old) == 0) {
+        ok = fchmod(fileno(m_file), old.st_mode & 07777) == 0;
     }
     ok = (std::fclose(m_file) == 0) && ok;
     m_file = nullptr;

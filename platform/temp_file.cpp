@@ -1,22 +1,43 @@
 #include "platform/temp_file.h"
 
-#include <stdlib.h>
+#include <fcntl.h>
 #include <unistd.h>
 
-#include <vector>
+#include <cerrno>
+#include <random>
+
+namespace {
+
+// Six characters for the free part of a name.
+std::string RandomLetters() {
+    static constexpr char kLetters[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    thread_local std::mt19937_64 generator{std::random_device{}()};
+    std::uniform_int_distribution<std::size_t> pick(0, sizeof kLetters - 2);
+    std::string letters(6, ' ');
+    for (char& c : letters) c = kLetters[pick(generator)];
+    return letters;
+}
+
+}  // namespace
 
 std::filesystem::path CreateUniqueTempFile(const std::filesystem::path& folder,
                                            const std::string& prefix, const std::string& suffix,
-                                           int* fd) {
-    std::string pattern = (folder / (prefix + "XXXXXX" + suffix)).string();
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    int handle = mkstemps(name.data(), static_cast<int>(suffix.size()));
-    if (handle < 0) return {};
-    if (fd != nullptr) {
-        *fd = handle;
-    } else {
-        close(handle);
+                                           int* fd, mode_t mode) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::filesystem::path path = folder / (prefix + RandomLetters() + suffix);
+        // The mode passes the umask as any created file's does; O_EXCL makes the name ours.
+        int handle = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        if (handle < 0) {
+            if (errno == EEXIST) continue;
+            return {};
+        }
+        if (fd != nullptr) {
+            *fd = handle;
+        } else {
+            close(handle);
+        }
+        return path;
     }
-    return std::filesystem::path(name.data());
+    return {};
 }

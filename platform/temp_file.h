@@ -3,12 +3,15 @@
 // the name.
 #pragma once
 
+#include <sys/types.h>
+
 #include <filesystem>
 #include <string>
 
 // Creates an empty file "<folder>/<prefix>XXXXXX<suffix>" with a free name and returns its path;
-// an empty path when it cannot be created. With fd given, the open descriptor is handed over
-// (the caller closes it); otherwise the file is closed.
+// an empty path when it cannot be created. The file gets `mode` less the process's umask (by
+// default readable and writable by the owner alone). With fd given, the open descriptor (write
+// only) is handed over and the caller closes it; otherwise the file is closed.
 std::filesystem::path CreateUniqueTempFile(const std::filesystem::path& folder,
                                            const std::string& prefix, const std::string& suffix,
-                                           int* fd = nullptr);
+                                           int* fd = nullptr, mode_t mode = 0600);
