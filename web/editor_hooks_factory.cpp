@@ -5,16 +5,20 @@
 #include "web/form_decoder.h"
 #include "web/script_file.h"
 
-EditorHooks MakeEditorHooks(UiPort& ui, WindowHandle owner) {
+EditorHooks MakeEditorHooks(UiPort& ui, std::function<WindowHandle()> ownerOf) {
     EditorHooks hooks;
     hooks.ProduceScript = [](const std::string& path, const std::string& query, int& modified,
                              std::string& script) {
         return MakeScriptFile(path, query, modified, script);
     };
-    hooks.DecodeForm = [&ui, owner](const std::string& body) {
+    hooks.DecodeForm = [&ui, ownerOf = std::move(ownerOf)](const std::string& body) {
         ClearUsageError();
         DecodeForm(body);
-        ShowEditResult(ui, owner);
+        ShowEditResult(ui, ownerOf ? ownerOf() : 0);
     };
     return hooks;
+}
+
+EditorHooks MakeEditorHooks(UiPort& ui, WindowHandle owner) {
+    return MakeEditorHooks(ui, [owner] { return owner; });
 }

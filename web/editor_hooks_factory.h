@@ -1,7 +1,8 @@
 // The editor's real page generator and form decoder, packaged as the EditorHooks the HTTP server
 // calls. Both hooks run in a server worker with the data lock held:
 //
-//   server.SetHooks(MakeEditorHooks(ui, ownerWindow));
+//   hooks = MakeEditorHooks(ui, ownerWindow);               // an owner known in advance
+//   hooks = MakeEditorHooks(ui, [&dlg] { return dlg.Handle(); });  // one set later
 //
 //   ProduceScript  MakeScriptFile: commit or reload the editing banks, then the page's script in
 //                  memory;
@@ -9,8 +10,12 @@
 //                  message through `ui`, owned by `owner`, and return once it is answered.
 #pragma once
 
+#include <functional>
+
 #include "platform/ui_port.h"
 #include "web/editor_hooks.h"
 
-// `ui` must outlive the hooks.
+// `ui` (and whatever `ownerOf` reaches) must outlive the hooks. `ownerOf` is asked for the owner
+// each time a message is shown.
+EditorHooks MakeEditorHooks(UiPort& ui, std::function<WindowHandle()> ownerOf);
 EditorHooks MakeEditorHooks(UiPort& ui, WindowHandle owner);
