@@ -245,7 +245,8 @@
       if (focus !== undefined && focus !== null) focusNumber(focus);
       window.vornexTiming = {
         sub: current, bytes: script.bytes, requestMs: script.requestMs, parseMs: script.parseMs,
-        renderMs: performance.now() - t1, totalMs: performance.now() - t0
+        renderMs: performance.now() - t1, totalMs: performance.now() - t0,
+        doneAt: performance.now() // from the start of the page's navigation
       };
       return true;
     }).catch(function (err) {
