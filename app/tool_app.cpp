@@ -1,5 +1,7 @@
 #include "app/tool_app.h"
 
+#include <csignal>
+
 #include "app/main_dlg.h"
 #include "app/toolkit_style.h"
 #include "interpreter/data_image.h"
@@ -13,6 +15,9 @@ CToolApp::~CToolApp() = default;
 bool CToolApp::OnInit() {
     // The tool takes no command-line options, so the base class's parser is not run.
     SetAppName("vornex");
+    // A save beyond the file-size limit fails as on a full disk (and leaves no partial file)
+    // instead of ending the tool.
+    std::signal(SIGXFSZ, SIG_IGN);
     ApplyCompactControlStyle();
     // The start-up folder is the current directory, the banks get their start-up content, the
     // duplicate check is on and the usage lists are empty.

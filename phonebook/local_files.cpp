@@ -1,9 +1,7 @@
 #include "phonebook/local_files.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -16,6 +14,7 @@
 #include "phonebook/record_file.h"
 #include "phonebook/text_replace.h"
 #include "phonebook/transfer_documents.h"
+#include "platform/chosen_file_check.h"
 #include "platform/file_bytes.h"
 #include "platform/path_text.h"
 #include "platform/system_info.h"
@@ -29,6 +28,7 @@ constexpr std::string_view kNoFile = "\nファイルがありません。\n";
 constexpr std::string_view kReadError = "\nファイルデータ取得エラー発生\n";
 constexpr std::string_view kSaveError = "\nファイルデータ保存エラー発生\n";
 constexpr std::string_view kNoSpace = "\n空き容量が不足しています。\n";
+constexpr std::string_view kNotAFile = "\n保存先が通常のファイルではありません。\n";
 
 constexpr std::size_t kSpeedDialDocumentLines = 10000;
 
@@ -127,18 +127,16 @@ std::string PlainTextBody(std::string_view bytes, int kind) {
     return body;
 }
 
-// Creates the load's temporary record file: the chosen path with the extension ".tmp" when no
-// file of that name exists (which also keeps a chosen *.tmp file apart), else a free name beside
-// it. The file is open on return; an empty path when none could be created.
+// Creates the load's temporary record file in the tool's own temporary folder, named after the
+// chosen file, so that a load needs no writable folder and leaves nothing beside the user's
+// files. The file is open on return; an empty path when none could be created.
 std::filesystem::path CreateLoadTempFile(const std::filesystem::path& chosen, FilePtr& file) {
-    std::filesystem::path temp = chosen;
-    temp.replace_extension(".tmp");
-    int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0 && errno == EEXIST) {
-        temp = CreateUniqueTempFile(FolderOf(chosen), chosen.stem().string() + ".", ".tmp", &fd);
-        if (temp.empty()) fd = -1;
-    }
-    if (fd < 0) return {};
+    const std::filesystem::path& folder = ToolTempFolder();
+    if (folder.empty()) return {};
+    int fd = -1;
+    std::filesystem::path temp =
+        CreateUniqueTempFile(folder, chosen.stem().string() + ".", ".tmp", &fd);
+    if (temp.empty()) return {};
     file.reset(fdopen(fd, "wb"));
     if (!file) {
         close(fd);
@@ -152,8 +150,7 @@ std::filesystem::path CreateLoadTempFile(const std::filesystem::path& chosen, Fi
 // Turns the chosen document into a temporary record file and reads it. The result is the
 // message to show, empty when the load succeeded.
 std::string_view LoadDocument(const std::filesystem::path& path, int kind) {
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) return kNoFile;
+    if (IsOtherThanRegularFile(path)) return kNoFile;
     std::optional<std::string> bytes = ReadWholeFile(path);
     if (!bytes) return kNoFile;
     FilePtr file;
@@ -180,7 +177,7 @@ std::string_view LoadDocument(const std::filesystem::path& path, int kind) {
     written = std::fclose(file.release()) == 0 && written;
     if (!written) return kReadError;
 
-    WorkFolder = FolderText(path.parent_path());
+    WorkFolder = FolderText(temp.parent_path());
     RecordFileName = temp.filename().string();
     return ReadResultMessage(ReadRecordFile(kind));
 }
@@ -259,6 +256,11 @@ int LoadLocalFile(const std::filesystem::path& path, int kind, UiPort& ui, Windo
 
 int SaveLocalFile(const std::filesystem::path& path, int kind, UiPort& ui, Clock& clock,
                   const FreeSpaceQuery& freeSpace, WindowHandle owner) {
+    // A folder, a device or a FIFO is never replaced by the saved file.
+    if (IsOtherThanRegularFile(path)) {
+        ui.MessageBox(owner, kNotAFile, kErrorCaption, MessageStyle::Warning);
+        return 0;
+    }
     if (ValidKind(kind) && freeSpace) {
         std::optional<std::uint64_t> free = freeSpace(FolderOf(path));
         std::uint64_t needed =

@@ -44,10 +44,11 @@ constexpr std::uint64_t kExtensionSaveFreeBytes = 4000;
 bool IsCsvFileName(const std::filesystem::path& path);
 
 // Loads the chosen file of the given kind into CommittedBank. HeaderAnnotation is blanked first
-// and becomes the file's annotation. A document is turned into a temporary record file beside
-// it ("<name>.tmp", or another free name when that one is taken or is the chosen file itself),
-// read as an XML document, or as plain text when it is not valid XML, and the temporary file is
-// removed afterwards. Entries the file does not mention keep their values.
+// and becomes the file's annotation. A document is turned into a temporary record file in the
+// tool's own temporary folder (ToolTempFolder; nothing is made beside the chosen file, whose
+// folder may be read-only), read as an XML document, or as plain text when it is not valid
+// XML, and the temporary file is removed afterwards. Entries the file does not mention keep
+// their values. Anything but a regular file is not read.
 // 1 loaded; 0 after "ファイルがありません。" (the file or the temporary file cannot be opened) or
 // "ファイルデータ取得エラー発生" (no annotation line before the table, a read error, or a file
 // that stores no entry: empty, binary, LF line ends, no table of this kind).
@@ -57,8 +58,10 @@ int LoadLocalFile(const std::filesystem::path& path, int kind, UiPort& ui, Windo
 // file, any other name the document. The chosen file is replaced only once it was written
 // whole; the intermediate record file of a document gets a free name in the chosen folder and
 // is removed afterwards. The clock stamps the date and header lines.
-// 1 saved; 0 after "空き容量が不足しています。" (fewer free bytes than the kind needs; nothing
-// written) or "ファイルデータ保存エラー発生" (the earlier file left as it was).
+// A chosen name that is a symbolic link is written through to the file it leads to.
+// 1 saved; 0 after "保存先が通常のファイルではありません。" (a folder, a device or a FIFO; nothing
+// written), "空き容量が不足しています。" (fewer free bytes than the kind needs; nothing written)
+// or "ファイルデータ保存エラー発生" (the earlier file left as it was).
 int SaveLocalFile(const std::filesystem::path& path, int kind, UiPort& ui, Clock& clock,
                   const FreeSpaceQuery& freeSpace, WindowHandle owner = 0);
 // The same with the computer's clock and the real free-space query.

@@ -142,8 +142,9 @@ int WriteRecordFile(int kind) {
 int ReadRecordFile(int kind) {
     if (kind != kRecordFileSpeedDial && kind != kRecordFileExtension) return kRecordFileFailed;
     const std::string path = WorkFolder + RecordFileName;
+    // Only a regular file is opened: a FIFO or a device would keep the read waiting.
     std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) return kRecordFileFailed;
+    if (!std::filesystem::is_regular_file(path, ec)) return kRecordFileFailed;
     std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
     if (!file) return kRecordFileFailed;
 

@@ -6,7 +6,28 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "platform/chosen_file_check.h"
 #include "platform/temp_file.h"
+
+namespace {
+
+// As many links as the system itself follows in one path.
+constexpr int kMaxLinksFollowed = 40;
+
+// The file a path leads to once its symbolic links are followed (a dangling link leads to the
+// file it would create); empty when the links go round in a loop.
+std::filesystem::path FollowLinks(std::filesystem::path path) {
+    for (int hops = 0; hops < kMaxLinksFollowed; ++hops) {
+        std::error_code ec;
+        if (!std::filesystem::is_symlink(path, ec)) return path;
+        std::filesystem::path next = std::filesystem::read_symlink(path, ec);
+        if (ec) return {};
+        path = next.is_absolute() ? next : path.parent_path() / next;
+    }
+    return {};
+}
+
+}  // namespace
 
 CAtomicFile::CAtomicFile(std::filesystem::path target) : m_target(std::move(target)) {}
 
@@ -15,12 +36,15 @@ CAtomicFile::~CAtomicFile() { Discard(); }
 bool CAtomicFile::Open() {
     Discard();
     m_failed = false;
-    std::filesystem::path folder = m_target.parent_path();
+    m_final = FollowLinks(m_target);
+    if (m_final.empty()) return false;
+    if (IsOtherThanRegularFile(m_final)) return false;
+    std::filesystem::path folder = m_final.parent_path();
     if (folder.empty()) folder = ".";
     int fd = -1;
     // Created as a plain new file would be (0666 less the umask); a replaced file's own
     // permissions are given to it in Commit.
-    m_temp = CreateUniqueTempFile(folder, m_target.filename().string() + ".", ".part", &fd, 0666);
+    m_temp = CreateUniqueTempFile(folder, m_final.filename().string() + ".", ".part", &fd, 0666);
     if (m_temp.empty()) return false;
     m_file = fdopen(fd, "wb");
     if (m_file == nullptr) {
@@ -47,12 +71,12 @@ bool CAtomicFile::Commit() {
     // A replaced file keeps the permissions of the file it replaces; a new one keeps those the
     // temporary file was created with.
     struct stat old {};
-    if (ok && stat(m_target.c_str(), &old) == 0) {
+    if (ok && stat(m_final.c_str(), &old) == 0) {
         ok = fchmod(fileno(m_file), old.st_mode & 07777) == 0;
     }
     ok = (std::fclose(m_file) == 0) && ok;
     m_file = nullptr;
-    if (ok) ok = std::rename(m_temp.c_str(), m_target.c_str()) == 0;
+    if (ok) ok = std::rename(m_temp.c_str(), m_final.c_str()) == 0;
     if (!ok) {
         std::error_code ec;
         std::filesystem::remove(m_temp, ec);

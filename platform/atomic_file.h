@@ -6,7 +6,9 @@
 //   if (!file.Commit()) ...;          // flush, sync, rename over the target
 //
 // If Commit is not reached or fails, the temporary file is removed and the target is left
-// exactly as it was.
+// exactly as it was. A target that is a symbolic link is written through: the file it leads to
+// is replaced and the link stays a link. Anything but a regular file (a folder, a device, a
+// FIFO) is never replaced.
 #pragma once
 
 #include <cstdio>
@@ -14,13 +16,14 @@
 #include <string_view>
 
 class CAtomicFile {
-public:
+  public:
     explicit CAtomicFile(std::filesystem::path target);
     ~CAtomicFile();
     CAtomicFile(const CAtomicFile&) = delete;
     CAtomicFile& operator=(const CAtomicFile&) = delete;
 
-    // Creates the temporary file. False when the folder does not exist or is not writable.
+    // Creates the temporary file beside the file the target leads to. False when the folder
+    // does not exist or is not writable, or the target is there but is no regular file.
     bool Open();
     // Appends bytes. False when this or an earlier write failed.
     bool Write(std::string_view bytes);
@@ -31,8 +34,9 @@ public:
 
     const std::filesystem::path& Target() const { return m_target; }
 
-private:
+  private:
     std::filesystem::path m_target;
+    std::filesystem::path m_final;  // the target with its symbolic links followed
     std::filesystem::path m_temp;
     std::FILE* m_file = nullptr;
     bool m_failed = false;

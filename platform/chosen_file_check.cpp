@@ -9,10 +9,15 @@ int CheckChosenFileForLoad(const std::filesystem::path& path, UiPort& ui, Window
                       "ファイルの確認", MessageStyle::Error);
         return 0;
     }
-    std::ifstream in(path, std::ios::binary);
-    if (std::filesystem::is_directory(path, ec) || !in) {
+    if (IsOtherThanRegularFile(path) || !std::ifstream(path, std::ios::binary)) {
         ui.MessageBox(owner, kUnreadableFileText, kUnreadableFileCaption, MessageStyle::Error);
         return 0;
     }
     return 1;
+}
+
+bool IsOtherThanRegularFile(const std::filesystem::path& path) {
+    std::error_code ec;
+    const std::filesystem::file_status status = std::filesystem::status(path, ec);
+    return std::filesystem::exists(status) && !std::filesystem::is_regular_file(status);
 }

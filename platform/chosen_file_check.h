@@ -11,6 +11,12 @@ inline constexpr const char* kUnreadableFileText =
 inline constexpr const char* kUnreadableFileCaption = "オープンエラー";
 
 // The checks made on a chosen file before a load: a missing file and a file that cannot be
-// opened for reading each get their message (the caller lets the user choose again). 1 when
-// the file can be loaded, 0 after a message.
+// opened for reading each get their message (the caller lets the user choose again). Anything
+// but a regular file (a folder, a device, a FIFO) counts as one that cannot be opened, and is
+// not opened: a FIFO or a device could keep the load waiting or reading for ever. 1 when the
+// file can be loaded, 0 after a message.
 int CheckChosenFileForLoad(const std::filesystem::path& path, UiPort& ui, WindowHandle owner = 0);
+
+// True when the path leads (through any symbolic links) to something that is there but is no
+// regular file: a folder, a device, a FIFO, a socket. Such a path is neither read nor replaced.
+bool IsOtherThanRegularFile(const std::filesystem::path& path);

@@ -1,10 +1,12 @@
 #include "platform/temp_file.h"
 
 #include <fcntl.h>
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <random>
+#include <vector>
 
 namespace {
 
@@ -18,6 +20,33 @@ std::string RandomLetters() {
     for (char& c : letters) c = kLetters[pick(generator)];
     return letters;
 }
+
+// The folder of ToolTempFolder, removed when the process ends.
+class CToolTempFolder {
+  public:
+    CToolTempFolder() {
+        std::error_code ec;
+        std::filesystem::path base = std::filesystem::temp_directory_path(ec);
+        if (ec) base = "/tmp";
+        std::string pattern = (base / "vornex-XXXXXX").string();
+        std::vector<char> name(pattern.begin(), pattern.end());
+        name.push_back('\0');
+        if (mkdtemp(name.data()) != nullptr) m_path = name.data();
+    }
+    ~CToolTempFolder() {
+        // A forked child that ends normally must not take its parent's folder away.
+        std::error_code ec;
+        if (!m_path.empty() && getpid() == m_owner) std::filesystem::remove_all(m_path, ec);
+    }
+    CToolTempFolder(const CToolTempFolder&) = delete;
+    CToolTempFolder& operator=(const CToolTempFolder&) = delete;
+
+    const std::filesystem::path& Path() const { return m_path; }
+
+  private:
+    std::filesystem::path m_path;
+    pid_t m_owner = getpid();
+};
 
 }  // namespace
 
@@ -40,4 +69,9 @@ std::filesystem::path CreateUniqueTempFile(const std::filesystem::path& folder,
         return path;
     }
     return {};
+}
+
+const std::filesystem::path& ToolTempFolder() {
+    static const CToolTempFolder folder;
+    return folder.Path();
 }

@@ -1,6 +1,6 @@
 // Unique temporary file names, made the way the tool's work files need them: in a given
 // folder, with a given prefix and suffix, created at once so that no other process can take
-// the name.
+// the name; and the tool's own folder for temporary files that belong to no folder of the user.
 #pragma once
 
 #include <sys/types.h>
@@ -15,3 +15,8 @@
 std::filesystem::path CreateUniqueTempFile(const std::filesystem::path& folder,
                                            const std::string& prefix, const std::string& suffix,
                                            int* fd = nullptr, mode_t mode = 0600);
+
+// The tool's own folder for temporary files: made once per process, readable by its owner only,
+// in the system's temporary folder ($TMPDIR or /tmp), and removed with what it holds when the
+// process ends. An empty path when it cannot be made.
+const std::filesystem::path& ToolTempFolder();

@@ -1,6 +1,8 @@
 #include "cli/cli_commands.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 #include <filesystem>
 #include <sstream>
@@ -202,6 +204,43 @@ TEST(CliCommands, SourcesThatLoadNothingLeaveOutUntouched) {
         EXPECT_EQ(dump.status, 1);
         EXPECT_EQ(dump.out, "");
     }
+}
+
+// OUT that is a symbolic link is written through; OUT or IN that is no regular file is refused
+// and left as it was (IN is not even opened, so a FIFO cannot keep the command waiting).
+TEST(CliCommands, ConvertTreatsNamedFilesWithCare) {
+    TempDir dir;
+    TempDir elsewhere;
+    SaveSampleBook(dir / "book.dat3", kLocalFileSpeedDial);
+    const std::string book = (dir / "book.dat3").string();
+    WriteFileBytes(elsewhere / "real.csv", "earlier");
+    std::filesystem::create_symlink(elsewhere / "real.csv", dir / "link.csv");
+    CliRun linked =
+        RunInProcess({"convert", "--kind", "speed-dial", book, (dir / "link.csv").string()});
+    EXPECT_EQ(linked.status, 0) << linked.err;
+    EXPECT_TRUE(std::filesystem::is_symlink(dir / "link.csv"));
+    EXPECT_NE(ReadFileBytes(elsewhere / "real.csv").find("0037,0337,"), std::string::npos);
+
+    ASSERT_EQ(mkfifo((dir / "fifo.csv").c_str(), 0600), 0);
+    std::vector<std::string> specials = {"fifo.csv"};
+    // A device node of its own (never one of the system's), where the system lets us make one.
+    if (mknod((dir / "null.csv").c_str(), S_IFCHR | 0600, makedev(1, 3)) == 0) {
+        specials.push_back("null.csv");
+    }
+    for (const std::string& special : specials) {
+        SCOPED_TRACE(special);
+        const std::string path = (dir / special).string();
+        CliRun out = RunInProcess({"convert", "--kind", "speed-dial", book, path});
+        EXPECT_EQ(out.status, 1);
+        EXPECT_NE(out.err.find("保存先が通常のファイルではありません。"), std::string::npos)
+            << out.err;
+        CliRun in =
+            RunInProcess({"convert", "--kind", "speed-dial", path, (dir / "x.csv").string()});
+        EXPECT_EQ(in.status, 1);
+        EXPECT_NE(in.err.find("nothing loaded from " + path), std::string::npos) << in.err;
+        EXPECT_FALSE(std::filesystem::is_regular_file(path));
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir / "x.csv"));
 }
 
 TEST(CliCommands, SaveFailureOfConvert) {

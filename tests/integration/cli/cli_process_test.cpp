@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "support/child_process.h"
 #include "support/temp_dir.h"
 
 extern char** environ;
@@ -86,6 +87,26 @@ TEST(CliProcess, FailuresExitOneWithTheMessageOnStandardError) {
         EXPECT_EQ(run.status, 1);
         EXPECT_EQ(run.out, "");
         EXPECT_EQ(run.err.rfind("vornex-cli: ", 0), 0u) << run.err;
+    }
+}
+
+// A save that runs into the file-size limit (ulimit -f) fails as a full disk does: status 1,
+// the tool's message, and no partial file left beside OUT.
+TEST(CliProcess, SaveBeyondTheFileSizeLimitFailsAndLeavesNothingBehind) {
+    TempDir dir;
+    const std::string in = (dir / "in.dat3").string();
+    WriteFileBytes(in, ReadFileBytes(kFixtures + "/speed_dial_ampersand.dat3"));
+    for (const char* out : {"out.dat3", "out.csv"}) {
+        SCOPED_TRACE(out);
+        CChildProcess cli({"/bin/sh", "-c", "ulimit -f 20 && exec \"$0\" \"$@\"", VORNEX_CLI_PATH,
+                           "convert", "--kind", "speed-dial", in, (dir / out).string()});
+        EXPECT_EQ(cli.Wait(), 1);
+        EXPECT_NE(cli.Err().find("ファイルデータ保存エラー発生"), std::string::npos) << cli.Err();
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) {
+            names.push_back(entry.path().filename().string());
+        }
+        EXPECT_EQ(names, std::vector<std::string>{"in.dat3"});
     }
 }
 

@@ -1,6 +1,8 @@
 #include "phonebook/local_files.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 #include <cstdio>
 #include <cstring>
@@ -14,8 +16,10 @@
 #include "phonebook/extension_directory.h"
 #include "phonebook/speed_dial.h"
 #include "platform/recording_ui_port.h"
+#include "platform/temp_file.h"
 #include "platform/text_encoding.h"
 #include "support/file_size_limit.h"
+#include "support/read_only_folder.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -439,6 +443,73 @@ TEST_F(LocalFilesTest, TemporaryFileOfALoadSparesTheUsersFiles) {
         EXPECT_EQ(DirectoryNames(m_dir.Path()),
                   (std::vector<std::string>{"book.dat3", "book.tmp", "copy.tmp"}));
     }
+}
+
+// The temporary record file of a load lives in the tool's own folder: a document loads from a
+// folder the tool cannot write to, and nothing is ever made beside it.
+TEST_F(LocalFilesTest, DocumentsLoadFromAReadOnlyFolder) {
+    ASSERT_TRUE(PutSpeedDial(5, MakeRecord("0312", "Five")));
+    FillExtensionDirectory();
+    ASSERT_EQ(Save("book.dat3", kLocalFileSpeedDial), 1);
+    ASSERT_EQ(Save("book.dat4", kLocalFileExtension), 1);
+    ASSERT_EQ(Save("book.csv", kLocalFileSpeedDial), 1);
+    ResetModel();
+    ReadOnlyFolder readOnly(m_dir.Path());
+    if (!readOnly.Active()) GTEST_SKIP() << "no way to make a folder read-only here";
+    EXPECT_EQ(Load("book.dat3", kLocalFileSpeedDial), 1);
+    EXPECT_EQ(Load("book.dat4", kLocalFileExtension), 1);
+    EXPECT_EQ(Load("book.csv", kLocalFileSpeedDial), 1);
+    EXPECT_TRUE(m_ui.Messages().empty());
+    EXPECT_EQ(FieldText(Committed(5).Name), "Five");
+    EXPECT_EQ(FieldText(CommittedBank.Extension[0].ExtensionName), "Desk0");
+    EXPECT_TRUE(std::filesystem::is_empty(ToolTempFolder()));
+}
+
+// A FIFO or a device is never opened by a load (it could keep it waiting or reading for ever),
+// and never replaced by a save.
+TEST_F(LocalFilesTest, NoFileOtherThanARegularOneIsReadOrReplaced) {
+    ASSERT_TRUE(PutSpeedDial(5, MakeRecord("0312", "Five")));
+    ASSERT_EQ(mkfifo((m_dir / "fifo.dat3").c_str(), 0600), 0);
+    ASSERT_EQ(mkfifo((m_dir / "fifo.csv").c_str(), 0600), 0);
+    std::filesystem::create_directory(m_dir / "folder.dat3");
+    std::vector<std::string> names = {"fifo.dat3", "fifo.csv", "folder.dat3"};
+    // A device node of its own (never one of the system's), where the system lets us make one.
+    if (mknod((m_dir / "zero.dat3").c_str(), S_IFCHR | 0600, makedev(1, 5)) == 0) {
+        names.push_back("zero.dat3");
+    }
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        CRecordingUiPort loadUi;
+        EXPECT_EQ(LoadLocalFile(m_dir / name, kLocalFileSpeedDial, loadUi), 0);
+        ASSERT_EQ(loadUi.Messages().size(), 1u);
+        EXPECT_EQ(loadUi.Messages()[0].text, kNoFile);
+        CRecordingUiPort saveUi;
+        EXPECT_EQ(SaveLocalFile(m_dir / name, kLocalFileSpeedDial, saveUi, m_clock,
+                                [](const std::filesystem::path&) { return std::nullopt; }),
+                  0);
+        ASSERT_EQ(saveUi.Messages().size(), 1u);
+        EXPECT_EQ(saveUi.Messages()[0].text, "\n保存先が通常のファイルではありません。\n");
+        EXPECT_FALSE(std::filesystem::is_regular_file(m_dir / name));
+    }
+    EXPECT_EQ(DirectoryNames(m_dir.Path()).size(), names.size());
+}
+
+TEST_F(LocalFilesTest, SaveThroughASymbolicLinkReplacesTheFileItLeadsTo) {
+    TempDir elsewhere;
+    ASSERT_TRUE(PutSpeedDial(5, MakeRecord("0312", "Five")));
+    WriteFileBytes(elsewhere / "real.csv", "earlier");
+    std::filesystem::create_symlink(elsewhere / "real.csv", m_dir / "link.csv");
+    std::filesystem::create_symlink("../" + elsewhere.Path().filename().string() + "/new.dat3",
+                                    m_dir / "dangling.dat3");
+    ASSERT_EQ(Save("link.csv", kLocalFileSpeedDial), 1);
+    ASSERT_EQ(Save("dangling.dat3", kLocalFileSpeedDial), 1);
+    EXPECT_TRUE(std::filesystem::is_symlink(m_dir / "link.csv"));
+    EXPECT_TRUE(std::filesystem::is_symlink(m_dir / "dangling.dat3"));
+    EXPECT_NE(ReadFileBytes(elsewhere / "real.csv").find("0005,0312,Five"), std::string::npos);
+    EXPECT_NE(ReadFileBytes(elsewhere / "new.dat3").find("0005,0312,Five"), std::string::npos);
+    EXPECT_EQ(DirectoryNames(m_dir.Path()),
+              (std::vector<std::string>{"dangling.dat3", "link.csv"}));
+    EXPECT_EQ(DirectoryNames(elsewhere.Path()), (std::vector<std::string>{"new.dat3", "real.csv"}));
 }
 
 TEST_F(LocalFilesTest, UnreadableFilesAndFoldersReportNoFile) {
