@@ -9,6 +9,7 @@
 #include "platform/browser_launch.h"
 #include "platform/system_info.h"
 #include "web/easy_http_server.h"
+#include "web/editor_hooks_factory.h"
 #include "web/editor_port.h"
 #include "web/page_list.h"
 
@@ -21,7 +22,8 @@ constexpr auto kLockRetry = std::chrono::milliseconds(5);
 }  // namespace
 
 CEditorMenu::CEditorMenu(EditorMenuKind kind, UiPort& ui, Clock& clock, std::mutex& dataLock)
-    : CEditorMenu(kind, ui, clock, dataLock, EditorHooks{}) {}
+    : CEditorMenu(kind, ui, clock, dataLock,
+                  MakeEditorHooks(ui, [this] { return m_owner.load(); })) {}
 
 CEditorMenu::CEditorMenu(EditorMenuKind kind, UiPort& ui, Clock& clock, std::mutex& dataLock,
                          EditorHooks hooks)
@@ -64,8 +66,9 @@ int CEditorMenu::Start(bool openBrowser) {
     if (!IsRunning()) {
         std::optional<std::uint64_t> available = m_memory ? m_memory() : std::nullopt;
         if (available && *available < kMinimumMemory) {
-            m_ui.MessageBox(m_owner, "\nメモリ不足のため、\nサーバが起動できませんでした。\n",
-                            kErrorCaption, MessageStyle::Error);
+            m_ui.MessageBox(m_owner.load(),
+                            "\nメモリ不足のため、\nサーバが起動できませんでした。\n", kErrorCaption,
+                            MessageStyle::Error);
             return 0;
         }
         // A server that failed to start once is replaced: each start gets a fresh one.
@@ -78,11 +81,11 @@ int CEditorMenu::Start(bool openBrowser) {
         config.szIndexFile =
             m_kind == EditorMenuKind::PhoneBook ? "hoshu.html" : "hoshu_icmhst.html";
         m_server->SetConfig(config);
-        m_server->SetOwnerWindow(m_owner);
+        m_server->SetOwnerWindow(m_owner.load());
         for (const std::string& name : EditorPageNames()) m_server->AddPage(name);
         if (!m_server->Start()) {
             m_server->Stop();
-            m_ui.MessageBox(m_owner, "\nサーバの起動に失敗しました。\n", kErrorCaption,
+            m_ui.MessageBox(m_owner.load(), "\nサーバの起動に失敗しました。\n", kErrorCaption,
                             MessageStyle::Error);
             return 0;
         }

@@ -17,6 +17,7 @@
 // own threads only take the data lock around their requests.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -104,7 +105,7 @@ class CEditorMenu {
     std::mutex& m_dataLock;
     EditorHooks m_hooks;
     std::unique_ptr<CEasyHttpServer> m_server;
-    WindowHandle m_owner = 0;
+    std::atomic<WindowHandle> m_owner{0};  // read by the decoder in the server's workers
     int m_nPort = kEditorDefaultPort;
     std::filesystem::path m_docRoot;
     BrowserLauncher m_launch;

@@ -146,6 +146,10 @@ TEST(CliEditorProcess, EditServesTheStartPageAndSavesAtTheEndOfInput) {
     EXPECT_EQ(start.substr(0, 15), "HTTP/1.0 200 OK");
     EXPECT_FALSE(ServedDocument("hoshu.html").empty());
     EXPECT_EQ(AnswerBody(start), ServedDocument("hoshu.html"));
+    // The page generator answers the scripts with the loaded values.
+    std::string script = HttpExchange(port, "GET /16tansyuku_01m.js?1 HTTP/1.0\r\n\r\n");
+    EXPECT_EQ(script.substr(0, 15), "HTTP/1.0 200 OK");
+    EXPECT_NE(AnswerBody(script).find("arVals"), std::string::npos);
 
     editor.CloseInput();
     EXPECT_EQ(editor.Wait(), 0) << editor.Err();
@@ -170,6 +174,9 @@ TEST(CliEditorProcess, SigtermAndTheInterruptKeyEndTheEditorCleanly) {
     ASSERT_GT(port, 0) << viewer.Err();
     EXPECT_EQ(AnswerBody(HttpExchange(port, "GET / HTTP/1.0\r\n\r\n")),
               ServedDocument("hoshu_icmhst.html"));
+    std::string records = HttpExchange(port, "GET /24history_01m.js?1 HTTP/1.0\r\n\r\n");
+    EXPECT_EQ(records.substr(0, 15), "HTTP/1.0 200 OK");
+    EXPECT_NE(AnswerBody(records).find("arVals"), std::string::npos);
     viewer.Signal(SIGINT);
     EXPECT_EQ(viewer.Wait(), 0) << viewer.Err();
 }
