@@ -4,7 +4,7 @@
 
 #include "editor_fixture.h"
 #include "phonebook/extension_directory.h"
-#include "platform/recording_ui_port.h"
+#include "support/recording_ui_port.h"
 #include "web/edit_result.h"
 #include "web/editor_hooks_factory.h"
 #include "web/form_values.h"
