@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "phonebook/block_duplicate_rule.h"
 #include "phonebook/edit_check.h"
 #include "phonebook/field_rules.h"
 #include "phonebook/fixed_field.h"
@@ -88,6 +89,8 @@ void RecheckBlock(int last) {
         }
         PutWorkingSpeedDial(number, record);
     }
+    // The duplicate rule of every entry stored above, in one pass over the bank.
+    ApplyDuplicateRuleToBlock(WorkingBank, last - (kBlockSize - 1), last);
 }
 
 }  // namespace
@@ -146,5 +149,5 @@ void PutWorkingSpeedDial(int number, const ExchangeRecord& record) {
             WorkingBank.SpeedDial[static_cast<std::size_t>(i)] = SpeedDialEntry{};
         }
     }
-    PutSpeedDialChecked(WorkingBank, number, record);
+    PutSpeedDialInto(WorkingBank, number, record);
 }

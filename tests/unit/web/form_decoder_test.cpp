@@ -184,6 +184,18 @@ TEST_F(FormDecoderTest, ExtensionNumberNeverComesFromTheForm) {
     EXPECT_TRUE(Messages().empty());
 }
 
+TEST_F(FormDecoderTest, NameFieldOfAPositionKeepsItsNumberAndReading) {
+    ExchangeRecord record = ExchangeRecord::Empty();
+    SetFieldText(record.PhoneNumber, "2101");
+    SetFieldText(record.Reading, "\xC5\xB2");
+    ASSERT_TRUE(PutExtension(101, record));
+    Submit("t101n1=9&t101n2=%93%E0%90%FC&t101n3=x");
+    ASSERT_TRUE(GetExtension(101, record));
+    EXPECT_EQ(FieldText(record.PhoneNumber), "2101");
+    EXPECT_EQ(FieldText(record.Name), "\x93\xE0\x90\xFC");
+    EXPECT_EQ(FieldText(record.Reading), "\xC5\xB2");
+}
+
 TEST_F(FormDecoderTest, WithDuplicatesAllowedEntriesGoStraightToTheCommittedBank) {
     DuplicateCheck = 0;
     ASSERT_TRUE(PutSpeedDial(100, MakeRecord("0312345678", "", "", "1")));
