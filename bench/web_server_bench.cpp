@@ -13,26 +13,16 @@
 
 #include "link/stoppable_listener.h"
 #include "platform/clock.h"
+#include "platform/silent_ui_port.h"
 #include "platform/temp_file.h"
-#include "tests/support/loopback_http.h"
+#include "support/fake_clock.h"
+#include "support/loopback_http.h"
 #include "web/easy_http_server.h"
 
 namespace {
 
 constexpr std::size_t kFileBytes = 100 * 1024;
 constexpr std::size_t kScriptBytes = 12 * 1024;
-
-class CSilentUiPort : public UiPort {
-  public:
-    MessageResult MessageBox(WindowHandle, std::string_view, std::string_view,
-                             MessageStyle) override {
-        return MessageResult::Ok;
-    }
-    WindowHandle FindWindow(std::string_view) override { return 0; }
-    bool PostMessage(WindowHandle, unsigned, long) override { return false; }
-    void PumpMessages(int) override {}
-    void ShowWaitCursor(bool) override {}
-};
 
 std::string Bytes(std::size_t size, char fill) {
     std::string bytes(size, fill);
