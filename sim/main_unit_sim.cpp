@@ -456,19 +456,19 @@ class CMainUnitSim::CSession {
         bool noLength = m_faults.fileWithoutLength && FaultApplies(fileName);
         if (!noLength) head += "Content-Length: " + std::to_string(document.size()) + "\r\n";
         m_report.answers.push_back("GET " + fileName + " 200");
-        if (!SendText(m_callback, head)) {
-            Fail("answer for " + fileName + " not sent");
-            return false;
-        }
+        LogSent(head);
         std::size_t length = document.size();
         bool cut = m_faults.cutBodyAfter >= 0 && FaultApplies(fileName) &&
                    static_cast<std::size_t>(m_faults.cutBodyAfter) < length;
         if (cut) length = static_cast<std::size_t>(m_faults.cutBodyAfter);
         m_sim.Log("> (" + fileName + ": " + std::to_string(length) + " of " +
                   std::to_string(document.size()) + " bytes)");
-        int sent = m_callback.SendBulk(document.data(), static_cast<int>(length), 0);
-        if (sent != static_cast<int>(length)) {
-            Fail("body of " + fileName + " not sent");
+        // Header block and body in one send: a second small send would wait for the tool's
+        // delayed acknowledgement of the first.
+        std::string message = head + "\r\n" + document.substr(0, length);
+        int sent = m_callback.Send(message.data(), static_cast<int>(message.size()));
+        if (sent != static_cast<int>(message.size())) {
+            Fail("answer for " + fileName + " not sent");
             return false;
         }
         if (cut) {
