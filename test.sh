@@ -5,7 +5,9 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/packages.sh
-vornex_install_packages "${VORNEX_TEST_PACKAGES[@]}"
+# shellcheck disable=SC2046 # the node package names are single words
+vornex_install_packages "${VORNEX_TEST_PACKAGES[@]}" $(vornex_node_packages)
+vornex_install_browser_test_modules
 
 jobs=$(nproc 2>/dev/null || echo 2)
 
