@@ -122,9 +122,9 @@ void BM_PhoneBookReadAgainstSimulatedMainUnit(benchmark::State& state) {
             break;
         }
     }
-    double wallMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() -
-                                                              wallStart)
-                        .count();
+    double wallMs =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - wallStart)
+            .count();
     double fsyncMs = static_cast<double>(g_fsyncNanoseconds.load()) / 1e6;
     state.counters["fsync_ms"] = benchmark::Counter(fsyncMs, benchmark::Counter::kAvgIterations);
     state.counters["fsync_calls"] = benchmark::Counter(static_cast<double>(g_fsyncCalls.load()),

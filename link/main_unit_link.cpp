@@ -435,8 +435,8 @@ int CMainUnitLink::ReadBody(int contentLength, std::string& body) {
         std::optional<std::chrono::milliseconds> limit =
             bodyLimit.LineLimit(m_timeouts.connectionAnswerLine);
         bool timedOut = !limit;
-        int length = timedOut ? -1
-                              : m_pClient->ReadLineWithin(line, kLineCapacity, *limit, &timedOut);
+        int length =
+            timedOut ? -1 : m_pClient->ReadLineWithin(line, kLineCapacity, *limit, &timedOut);
         if (length <= 0) {
             if (timedOut) {
                 ShowError(kMsgTimeout);

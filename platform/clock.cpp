@@ -30,6 +30,7 @@ void FakeClock::Sleep(std::chrono::milliseconds duration) {
     m_monotonic += duration;
     m_slept += duration;
     ++m_sleeps;
+    m_sleepList.push_back(duration);
 }
 
 void FakeClock::SetNow(LocalTime now) {
@@ -45,4 +46,9 @@ std::chrono::milliseconds FakeClock::TotalSlept() {
 int FakeClock::SleepCount() {
     std::lock_guard lock(m_mutex);
     return m_sleeps;
+}
+
+std::vector<std::chrono::milliseconds> FakeClock::Sleeps() {
+    std::lock_guard lock(m_mutex);
+    return m_sleepList;
 }

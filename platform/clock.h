@@ -6,11 +6,12 @@
 
 #include <chrono>
 #include <mutex>
+#include <vector>
 
 #include "platform/local_time.h"
 
 class Clock {
-public:
+  public:
     virtual ~Clock() = default;
     virtual LocalTime Now() = 0;
     // Time since an arbitrary start; only differences mean anything.
@@ -20,7 +21,7 @@ public:
 
 // The computer's clock; Sleep really waits.
 class RealClock : public Clock {
-public:
+  public:
     LocalTime Now() override;
     std::chrono::milliseconds Monotonic() override;
     void Sleep(std::chrono::milliseconds duration) override;
@@ -29,7 +30,7 @@ public:
 // A clock for tests: Now is what the test set, Sleep advances the monotonic time at once and
 // adds to the total slept. Safe to use from several threads.
 class FakeClock : public Clock {
-public:
+  public:
     explicit FakeClock(LocalTime now = LocalTime{2026, 12, 14, 9, 30, 0});
     LocalTime Now() override;
     std::chrono::milliseconds Monotonic() override;
@@ -38,11 +39,14 @@ public:
     void SetNow(LocalTime now);
     std::chrono::milliseconds TotalSlept();
     int SleepCount();
+    // Every pause asked for, in order.
+    std::vector<std::chrono::milliseconds> Sleeps();
 
-private:
+  private:
     std::mutex m_mutex;
     LocalTime m_now;
     std::chrono::milliseconds m_monotonic{0};
     std::chrono::milliseconds m_slept{0};
     int m_sleeps = 0;
+    std::vector<std::chrono::milliseconds> m_sleepList;
 };

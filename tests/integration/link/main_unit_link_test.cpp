@@ -1,8 +1,11 @@
 #include "link/main_unit_link.h"
 
+#include <arpa/inet.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -10,10 +13,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 
 #include "link/keystream_cipher.h"
 #include "main_unit_peer.h"
@@ -122,7 +121,7 @@ class MainUnitLinkTest : public ::testing::Test {
     }
 
     // Work files and block files of a phone book and the write selection of the given entries.
-    void PrepareWrite(std::initializer_list<int> selected) {
+    void PrepareWrite(const std::vector<int>& selected) {
         WriteWorkFiles(speedDial, extensions);
         link.SplitSpeedDialFile();
         std::fill(std::begin(g_bWriteSel), std::end(g_bWriteSel), 0);
@@ -567,7 +566,8 @@ const FailureRow kFailureRows[] = {
          s.Socket().SendLine(head);
          WaitForClose(s);
      })},
-    {"request_line_trickled", "", nullptr, [](CPeerSession& s) {
+    {"request_line_trickled", "", nullptr,
+     [](CPeerSession& s) {
          s.SendTrickled("GET /file_list.xml HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n", 150ms);
      }},
 };
@@ -722,3 +722,75 @@ TEST_F(MainUnitLinkTest, OnlyStrangersConnectingEndsTheWaitAtItsLimit) {
     }
     ExpectCleanEnd();
 }
+
+namespace {
+
+// The designed pauses of one exchange, in order: `times` pauses of `ms` milliseconds each.
+struct Pause {
+    int ms;
+    int times;
+};
+
+// The steps of an exchange and their pauses.
+const std::vector<Pause> kConnectionBody = {{1000, 1}};  // before the body of connection.xml
+const std::vector<Pause> kServeFile = {{3000, 1}, {250, 30}, {200, 30}};   // one file served
+const std::vector<Pause> kFetchFile = {{3000, 1}, {1000, 10}, {1000, 1}};  // one file fetched
+const std::vector<Pause> kDownloadEnd = {{200, 10}};
+const std::vector<Pause> kUploadEnd = {{5000, 1}};
+
+struct PauseRow {
+    const char* name;
+    std::function<int(CMainUnitLink&)> operation;
+    std::vector<int> writeSelection;  // empty: a download
+    std::vector<std::vector<Pause>> steps;
+};
+
+void PrintTo(const PauseRow& row, std::ostream* out) { *out << row.name; }
+
+const PauseRow kPauseRows[] = {
+    {"phone_book_read",
+     [](CMainUnitLink& link) { return link.ReadPhoneBook(); },
+     {},
+     {kConnectionBody, kServeFile, kFetchFile, kFetchFile, kDownloadEnd}},
+    {"write_of_one_block",  // file_list.xml, then the block twice (the list repeats it)
+     [](CMainUnitLink& link) { return link.WritePhoneBook(); },
+     {7},
+     {kConnectionBody, kServeFile, kServeFile, kServeFile, kUploadEnd}},
+    {"call_history_read",
+     [](CMainUnitLink& link) { return link.ReadCallHistory(); },
+     {},
+     {kConnectionBody, kServeFile, kFetchFile, kDownloadEnd}},
+};
+
+}  // namespace
+
+class MainUnitLinkPauseTest : public MainUnitLinkTest,
+                              public ::testing::WithParamInterface<PauseRow> {};
+
+TEST_P(MainUnitLinkPauseTest, MakesExactlyTheDesignedPausesInOrder) {
+    const PauseRow& row = GetParam();
+    bool upload = !row.writeSelection.empty();
+    if (upload) {
+        PrepareWrite(row.writeSelection);
+    }
+    int slept = clock.SleepCount();  // only the exchange's own pauses count
+    StartPeer(upload ? CMainUnitPeer::UploadScript : CMainUnitPeer::DownloadScript);
+    ASSERT_EQ(row.operation(link), 0);
+    peer.Join();
+
+    std::vector<std::chrono::milliseconds> expected;
+    for (const auto& step : row.steps) {
+        for (const Pause& pause : step) {
+            expected.insert(expected.end(), static_cast<std::size_t>(pause.times),
+                            std::chrono::milliseconds(pause.ms));
+        }
+    }
+    std::vector<std::chrono::milliseconds> pauses = clock.Sleeps();
+    pauses.erase(pauses.begin(), pauses.begin() + slept);
+    EXPECT_EQ(pauses, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(PauseTable, MainUnitLinkPauseTest, ::testing::ValuesIn(kPauseRows),
+                         [](const ::testing::TestParamInfo<PauseRow>& info) {
+                             return std::string(info.param.name);
+                         });
