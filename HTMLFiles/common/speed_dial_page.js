@@ -146,6 +146,30 @@
     return baseDirty.call(editor) || rows.some(function (row) { return row.tr.classList.contains('bad'); });
   };
 
+  // The same phone number with the same usage twice on this sub-page: allowed, but the tool will
+  // report it as a duplicate, so it is pointed out here already (without stopping the form).
+  var dupBox = document.getElementById('dups');
+  function markDuplicates() {
+    var seen = {};
+    rows.forEach(function (row) {
+      var phone = row.inputs[0].value;
+      row.inputs[0].classList.remove('dup');
+      if (!phone) return;
+      var key = phone + '|' + V.usageValue(row.inputs[3].value);
+      (seen[key] = seen[key] || []).push(row);
+    });
+    var pairs = [];
+    Object.keys(seen).forEach(function (key) {
+      var list = seen[key];
+      if (list.length < 2) return;
+      list.forEach(function (row) { row.inputs[0].classList.add('dup'); });
+      pairs.push(list.map(function (row) { return pad4(row.number); }).join(' と '));
+    });
+    V.showNotice(dupBox, pairs.length ? '同じ電話番号・同じ用途の番号があります: ' + pairs.join('、') +
+      '。登録はできますが、ツールも重複として知らせます。' : '', 'warn');
+  }
+  form.addEventListener('change', markDuplicates);
+
   // The names and values of the 50 entries of a loaded script, entry by entry.
   function entriesOf(script, sub) {
     var names;
@@ -239,13 +263,15 @@
         editor.refreshProblems();
       }
       updateNavigation();
+      markDuplicates();
       var url = '16tansyuku_01m.html?' + current + (focus !== undefined && focus !== null ? '#' + pad4(focus) : '');
       if (how === 'push') history.pushState({ sub: current }, '', url);
       else if (how === 'replace') history.replaceState({ sub: current }, '', url);
       if (focus !== undefined && focus !== null) focusNumber(focus);
       window.vornexTiming = {
         sub: current, bytes: script.bytes, requestMs: script.requestMs, parseMs: script.parseMs,
-        renderMs: performance.now() - t1, totalMs: performance.now() - t0
+        renderMs: performance.now() - t1, totalMs: performance.now() - t0,
+        doneAt: performance.now() // from the start of the page's navigation
       };
       return true;
     }).catch(function (err) {

@@ -56,6 +56,7 @@
     '.grid input:focus{border-color:var(--accent);background:#fff}',
     '.grid input[readonly]{color:var(--muted)}',
     '.grid input.changed{background:var(--changed);border-color:var(--changed-line)}',
+    '.grid input.dup{box-shadow:inset 0 -3px 0 var(--changed-line)}',
     '.grid input.bad{background:var(--error);border-color:var(--error-line)}',
     '.grid tr.changed td.num{box-shadow:inset 4px 0 0 var(--changed-line);color:var(--ink);font-weight:600}',
     '.grid tr.bad td.num{box-shadow:inset 4px 0 0 var(--error-line);color:var(--error-line);font-weight:600}',

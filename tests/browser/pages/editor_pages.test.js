@@ -224,16 +224,18 @@ describe(`phone book editor in ${BROWSER}`, () => {
     assert.equal(await value(page, 'm070_0102n2'), '用途なし');
     assert.equal(await value(page, 'm070_0102n1'), '0311100102');
     assert.equal(await page.$eval('#n0102', (e) => e.classList.contains('bad')), true);
-    assert.match(await page.$eval('#status', (e) => e.textContent), /登録しませんでした/);
+    assert.match(await page.$eval('#problems', (e) => e.textContent), /短縮 0102: 電話番号があるときは用途/);
     await shot(page, 'speed-dial-usage-error');
   });
 
-  it('shows the tool\'s duplicate message and keeps the submitted values on the page', { skip: !useTool }, async () => {
+  it('points out a duplicate, shows the tool\'s duplicate message and keeps the submitted values', async () => {
     await open(page, server.url + '16tansyuku_01m.html?3');
     assert.equal(await value(page, 'm070_0102n4'), '1', 'the refused usage was not stored');
     await replaceText(page, 'm070_0103n1', '0311100100');
+    await page.keyboard.press('Tab');
+    assert.match(await page.$eval('#dups', (e) => e.textContent), /0100 と 0103/, 'the page points the duplicate out');
     await submitBy(page, () => page.click('#save2'));
-    await server.waitForMessage('短縮番号0100番と0103番が重複して登録されています。');
+    if (useTool) await server.waitForMessage('短縮番号0100番と0103番が重複して登録されています。');
     assert.equal(await value(page, 'm070_0103n1'), '0311100100');
     assert.equal(await value(page, 'm070_0100n1'), '0311100100');
   });

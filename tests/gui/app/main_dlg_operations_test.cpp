@@ -170,7 +170,8 @@ class MainDlgOperationsTest : public testing::Test {
     WxUiPort m_ui;
     FakeClock m_clock;
     std::unique_ptr<CMainUnitLink> m_link;
-    ToolContext m_context{m_ui, m_clock, m_link};
+    std::mutex m_csData;
+    ToolContext m_context{m_ui, m_clock, m_link, m_csData};
     std::unique_ptr<CMainDlg> m_dlg;
     std::unique_ptr<CMainUnitSim> m_sim;
     int m_toolPort = FreePort();

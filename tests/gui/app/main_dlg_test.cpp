@@ -24,7 +24,8 @@ class MainDlgTest : public testing::Test {
     WxUiPort m_ui;
     FakeClock m_clock;
     std::unique_ptr<CMainUnitLink> m_link;
-    ToolContext m_context{m_ui, m_clock, m_link};
+    std::mutex m_csData;
+    ToolContext m_context{m_ui, m_clock, m_link, m_csData};
 };
 
 TEST_F(MainDlgTest, ExitQuestionOnTheButtonEscapeAndTheCloseBox) {
