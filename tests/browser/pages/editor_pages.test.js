@@ -136,6 +136,15 @@ describe(`phone book editor in ${BROWSER}`, () => {
     await shot(page, 'speed-dial');
   });
 
+  it('chooses a sub-page from the list', async () => {
+    await page.select('#subpage', '5');
+    await page.waitForFunction(() => document.querySelector('#rows td.num').textContent === '0200');
+    assert.equal((await shownNumbers(page))[49], '0249');
+    assert.match(page.url(), /16tansyuku_01m\.html\?5$/);
+    await page.goBack();
+    await page.waitForFunction(() => document.querySelector('#rows td.num').textContent === '0100');
+  });
+
   it('jumps to 9999: the last sub-page, cursor on its row', async () => {
     await page.click('#jump', { clickCount: 3 });
     await page.keyboard.type('9999');
