@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <optional>
 
-#include "link/xml_document.h"
+#include "platform/xml_document.h"
 #include "phonebook/header_record.h"
 #include "phonebook/transfer_documents.h"
 #include "platform/file_bytes.h"

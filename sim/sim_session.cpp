@@ -2,7 +2,6 @@
 
 #include <netinet/in.h>
 #include <sys/socket.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -10,9 +9,8 @@
 
 #include "link/base64.h"
 #include "link/keystream_cipher.h"
-#include "link/xml_document.h"
+#include "platform/xml_document.h"
 #include "platform/file_bytes.h"
-#include "platform/temp_file.h"
 #include "platform/text_encoding.h"
 #include "sim/main_unit_sim.h"
 #include "sim/sim_documents.h"
@@ -463,21 +461,11 @@ class CSimSession {
     }
 
     // The element text of an uploaded document, read the way the tool reads documents.
-    std::optional<std::string> UploadedElementText(std::string_view bytes,
-                                                   std::string_view element) {
-        int fd = -1;
-        std::filesystem::path path =
-            CreateUniqueTempFile(m_options.dataFolder, "upload-", ".xml", &fd);
-        if (path.empty()) return std::nullopt;
-        close(fd);
-        std::optional<std::string> text;
-        if (WriteWholeFile(path, bytes)) {
-            CXmlDocument document;
-            if (document.Load(path)) text = document.FirstElementText(element);
-        }
-        std::error_code ec;
-        std::filesystem::remove(path, ec);
-        return text;
+    static std::optional<std::string> UploadedElementText(std::string_view bytes,
+                                                          std::string_view element) {
+        CXmlDocument document;
+        if (document.LoadFromBytes(bytes) != 1) return std::nullopt;
+        return document.FirstElementText(element);
     }
 
     void Store(const std::string& fileName, std::string_view body) {
