@@ -9,10 +9,14 @@
 #include "callhistory/call_history_csv.h"
 #include "cli/call_history_dump.h"
 #include "cli/cli_arguments.h"
+#include "cli/command_usage.h"
 #include "cli/console_ui_port.h"
+#include "cli/editor_arguments.h"
+#include "cli/editor_commands.h"
 #include "cli/main_unit_arguments.h"
 #include "cli/main_unit_commands.h"
 #include "cli/phone_book_dump.h"
+#include "cli/phone_book_load.h"
 #include "cli/terminal_password.h"
 #include "interpreter/data_image.h"
 #include "phonebook/local_files.h"
@@ -22,15 +26,12 @@
 
 namespace {
 
-// Loads a chosen phone book file as the phone book menu's file load does. True when loaded;
-// otherwise the tool's message is followed by a line that names the file.
-bool LoadPhoneBook(const std::filesystem::path& path, int kind, CConsoleUiPort& ui) {
-    if (!CheckChosenFileForLoad(path, ui) || !LoadLocalFile(path, kind, ui)) {
-        ui.Note("nothing loaded from " + path.string());
-        return false;
-    }
-    ResetWorkingBanks();
-    return true;
+// Loads the file of a convert or dump; a file that cannot be loaded is named after the tool's
+// message.
+bool LoadNamedPhoneBook(const std::filesystem::path& path, int kind, CConsoleUiPort& ui) {
+    if (LoadPhoneBook(path, kind, ui)) return true;
+    ui.Note("nothing loaded from " + path.string());
+    return false;
 }
 
 // Prints CP932 text as UTF-8, converted in one piece.
@@ -42,10 +43,10 @@ void PrintCp932(std::ostream& out, std::string_view text) {
 bool RunCommand(const CliArguments& arguments, std::ostream& out, CConsoleUiPort& ui) {
     switch (arguments.Command) {
         case CliCommand::Convert:
-            return LoadPhoneBook(arguments.Files[0], arguments.FileKind, ui) &&
+            return LoadNamedPhoneBook(arguments.Files[0], arguments.FileKind, ui) &&
                    SaveLocalFile(arguments.Files[1], arguments.FileKind, ui) == 1;
         case CliCommand::Dump:
-            if (!LoadPhoneBook(arguments.Files[0], arguments.FileKind, ui)) return false;
+            if (!LoadNamedPhoneBook(arguments.Files[0], arguments.FileKind, ui)) return false;
             PrintCp932(out, arguments.FileKind == kLocalFileSpeedDial ? FormatSpeedDialDump()
                                                                       : FormatExtensionDump());
             return true;
@@ -65,14 +66,10 @@ int RunMainUnitCli(const std::vector<std::string>& arguments, std::ostream& out,
                    std::ostream& err) {
     const std::vector<std::string> options(arguments.begin() + 1, arguments.end());
     const MainUnitArguments parsed = ParseMainUnitArguments(arguments[0], options);
-    if (parsed.Help) {
-        out << MainUnitHelpText(arguments[0]);
-        return 0;
-    }
-    if (!parsed.Error.empty()) {
-        err << "vornex-cli: " << parsed.Error << "\n";
-        err << "Run 'vornex-cli " << arguments[0] << " --help' for help.\n";
-        return 1;
+    int status = 0;
+    if (!CommandShouldRun(arguments[0], parsed.Help, MainUnitHelpText(arguments[0]), parsed.Error,
+                          out, err, status)) {
+        return status;
     }
     InitialiseDataImage();
     CConsoleUiPort ui(err);
@@ -88,6 +85,9 @@ int RunMainUnitCli(const std::vector<std::string>& arguments, std::ostream& out,
 int RunVornexCli(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) {
     if (!arguments.empty() && IsMainUnitCommand(arguments[0])) {
         return RunMainUnitCli(arguments, out, err);
+    }
+    if (!arguments.empty() && IsEditorCommand(arguments[0])) {
+        return RunEditorCli(arguments, out, err);
     }
     const CliArguments parsed = ParseCliArguments(arguments);
     if (!parsed.Error.empty()) {
