@@ -47,6 +47,8 @@ bool StoreStagedUsage(int number, SpeedDialEntry& entry, const SpeedDialEntry& o
         RemoveFromUsageGroups(number);
         if (usage != 0) SetFieldText(entry.Usage, std::to_string(usage));
         usageError = usage == 0 && hasPhone;
+        // A usage the user chose since a refusal replaces the refused one.
+        if (!usageError) SetMark(number, "  ", "");
     } else if (usage >= kFirstGroupUsage && usage <= kLastGroupUsage) {
         if (JoinUsageGroup(usage, number)) {
             SetFieldText(entry.Usage, std::to_string(usage));
@@ -119,6 +121,7 @@ int PutStagedSpeedDial(int number, const ExchangeRecord& record) {
     if (UsageValue(FieldText(record.Usage)) == 0 && entry.PhoneNumber[0] == '\0') {
         entry = SpeedDialEntry{};
         RemoveFromUsageGroups(number);
+        SetMark(number, "  ", "");
         flags |= kStagedErased;
         if (g_bUsageError && g_nUsageErrorNumber == number) ClearUsageError();
     }

@@ -4,7 +4,7 @@
 
 #include "editor_fixture.h"
 #include "phonebook/extension_directory.h"
-#include "platform/recording_ui_port.h"
+#include "support/recording_ui_port.h"
 #include "web/edit_result.h"
 #include "web/editor_hooks_factory.h"
 #include "web/form_values.h"
@@ -131,6 +131,25 @@ TEST_F(FormDecoderTest, RefusedGroupUsageIsRetriedAtTheBlockEnd) {
     EXPECT_TRUE(IsUsageGroupMember(105, 20));
     EXPECT_FALSE(IsUsageGroupMember(105, 30));
     EXPECT_EQ(UsageGroupList[4].Count, 30);
+}
+
+TEST_F(FormDecoderTest, UsageChosenAfterARefusalReplacesTheRefusedOne) {
+    ASSERT_TRUE(PutSpeedDial(30, MakeRecord("0330", "", "", "105")));
+    for (int n = 0; n < 29; ++n) {
+        ASSERT_TRUE(PutSpeedDial(1000 + n, MakeRecord("04" + std::to_string(n), "", "", "105")));
+    }
+    ResetWorkingBanks();
+    std::map<int, FormEntry> page = {{20, {"0320", "", "", "105", "01", "0"}},
+                                     {30, FormEntryOf(WorkingBank, 30)}};
+    Submit(SpeedDialBody(0, page));
+    ASSERT_EQ(FieldText(g_UsageRetryMarks[20].Mark), "NG");
+    // The user then gives entry 20 usage 2, and entry 30 leaves list 105.
+    page[20].usage = "2";
+    page[30].usage = "1";
+    Submit(SpeedDialBody(0, page));
+    EXPECT_EQ(FieldText(Working(20).Usage), "2");
+    EXPECT_FALSE(IsUsageGroupMember(105, 20));
+    EXPECT_EQ(FieldText(g_UsageRetryMarks[20].Mark), "  ");
 }
 
 TEST_F(FormDecoderTest, ErasingAnEntryClearsItsPendingUsageError) {
