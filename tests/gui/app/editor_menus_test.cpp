@@ -7,6 +7,7 @@
 #include <wx/button.h>
 
 #include <atomic>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -207,6 +208,7 @@ TEST_F(EditorMenusTest, NoBrowserShowsTheAddressToOpenByHand) {
 
 TEST_F(EditorMenusTest, BackStopsTheServerAndCommitsTheEdits) {
     auto menu = MakeMenu<CEditMenuDlg>();
+    ShowAndSettle(menu.get());
     ClickButton(menu.get(), IDC_MENU_DISPLAY);
     ASSERT_TRUE(menu->Editor().IsRunning());
     const int port = menu->Editor().Port();
@@ -231,8 +233,11 @@ TEST_F(EditorMenusTest, CloseDuringAPendingValidationMessageCompletesAfterTheAns
     std::string answer;
     std::thread browser(
         [&] { answer = HttpPostForm(port, "/16tansyuku_01m.html", UsageErrorBody()); });
-    ASSERT_TRUE(RunEventsUntil([&] { return menu->EditorPort().PendingMessages() == 1; },
-                               std::chrono::seconds(20)));
+    // Waited for without handling events: the message stays pending until 戻る.
+    for (int i = 0; i < 2000 && menu->EditorPort().PendingMessages() == 0; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_EQ(menu->EditorPort().PendingMessages(), 1);
     bool onTop = false;
     wxTEST_DIALOG(menu->OnCancel(),
                   ExpectDialog<CErrorDlg>("validation message", [&](CErrorDlg* dlg) {

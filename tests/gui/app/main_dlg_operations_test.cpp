@@ -2,6 +2,7 @@
 // process: the dialogs in their order (answered by wxTEST_DIALOG), the messages, the busy state
 // and what lands in the start-up folder, the model and the main unit.
 #include <gtest/gtest.h>
+#include <stdlib.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/textctrl.h>
@@ -9,6 +10,7 @@
 #include <cstring>
 
 #include "app/connect_dlg.h"
+#include "app/edit_menu_dlg.h"
 #include "app/main_dlg.h"
 #include "app/password_dlg.h"
 #include "app/write_range_dlg.h"
@@ -17,11 +19,14 @@
 #include "gui_test_support.h"
 #include "interpreter/data_image.h"
 #include "link/main_unit_link.h"
+#include "phonebook/fixed_field.h"
 #include "phonebook/phone_book_bank.h"
+#include "phonebook/speed_dial.h"
 #include "platform/clock.h"
 #include "sim/main_unit_sim.h"
 #include "sim/sample_data.h"
 #include "support/free_port.h"
+#include "support/http_client.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -315,6 +320,49 @@ TEST_F(MainDlgOperationsTest, CallHistoryFromFirmwareZeroShowsTheVersionError) {
     EXPECT_EQ(record.CallerExtension[0], '\0');
     ExpectIdleWithFocusOn(IDC_READ_HISTORY);
     EXPECT_EQ(m_dlg->ShowNormalCalls(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The whole road of an edit: the phone book read from the simulated main unit, the editor opened
+// from the main window, one entry changed and submitted as the editor page submits it (plain
+// HTTP on the editor's address), 戻る, then a write of that block to the main unit and a read
+// back.
+TEST_F(MainDlgOperationsTest, EditInTheBrowserThenWriteAndReadBack) {
+    StartSim();
+    ReadPhoneBook();
+    setenv("VORNEX_BROWSER", "true", 1);
+    std::string answer;
+    wxTEST_DIALOG(
+        m_dlg->OnEditMenu(), ExpectDialog<CEditMenuDlg>("edit menu", [&](CEditMenuDlg* menu) {
+            menu->Editor().SetPort(0);
+            menu->Editor().SetDocumentRoot(VORNEX_HTML_FILES_DIR);
+            menu->OnDisplay();
+            EXPECT_TRUE(menu->Editor().IsRunning());
+            answer = HttpPostForm(menu->Editor().Port(), "/16tansyuku_01m.html",
+                                  "m070_0012n1=0399887766&m070_0012n2=BROWSER&m070_0012n3=&"
+                                  "m070_0012n4=1&m070_0012n5=01&m070_0012n6=0");
+            ClickButton(menu, wxID_CANCEL);
+            EXPECT_FALSE(menu->Editor().IsRunning());
+            return menu->GetReturnCode();
+        }));
+    unsetenv("VORNEX_BROWSER");
+    EXPECT_EQ(answer.rfind("HTTP/1.0 200 OK\r\n", 0), 0u) << answer.substr(0, 80);
+    EXPECT_EQ(Name(CommittedBank, 12), "BROWSER");
+
+    wxTEST_DIALOG(m_dlg->OnWritePhoneBook(), ExpectConnect(m_simPort), ExpectPassword(),
+                  ExpectRange({0}),
+                  ExpectMessage("\n電話帳データの書込が正常に終了しました。\n",
+                                "電話帳データの書込の終了", wxICON_INFORMATION));
+    ASSERT_TRUE(m_sim->WaitForSessions(2, std::chrono::seconds(30)));
+    InitialiseDataImage();
+    ReadPhoneBook();
+    EXPECT_EQ(Name(CommittedBank, 12), "BROWSER");
+    ExchangeRecord entry{};
+    ASSERT_TRUE(GetSpeedDial(CommittedBank, 12, entry));
+    EXPECT_EQ(FieldText(entry.PhoneNumber), "0399887766");
 }
 
 }  // namespace
