@@ -15,25 +15,21 @@
 #include "link/main_unit_link.h"
 #include "platform/clock.h"
 #include "platform/file_bytes.h"
+#include "platform/silent_ui_port.h"
 #include "platform/temp_file.h"
 #include "sim/main_unit_sim.h"
 #include "sim/sample_data.h"
 #include "sim/sim_documents.h"
-#include "tests/support/free_port.h"
+#include "support/fake_clock.h"
+#include "support/free_port.h"
 
 namespace {
 
 // Finds the progress window, so that the link's progress posts are made, and drops them.
-class CBenchUiPort : public UiPort {
+class CBenchUiPort : public CSilentUiPort {
   public:
-    MessageResult MessageBox(WindowHandle, std::string_view, std::string_view,
-                             MessageStyle) override {
-        return MessageResult::Ok;
-    }
     WindowHandle FindWindow(std::string_view) override { return 1; }
     bool PostMessage(WindowHandle, unsigned, long) override { return true; }
-    void PumpMessages(int) override {}
-    void ShowWaitCursor(bool) override {}
 };
 
 // A fresh folder under the system's temporary folder, removed at the end.

@@ -22,6 +22,7 @@
 #include "phonebook/usage_group_list.h"
 #include "platform/clock.h"
 #include "platform/path_text.h"
+#include "support/fake_clock.h"
 
 namespace {
 

@@ -25,6 +25,7 @@
 #include "platform/clock.h"
 #include "sim/main_unit_sim.h"
 #include "sim/sample_data.h"
+#include "support/fake_clock.h"
 #include "support/free_port.h"
 #include "support/http_client.h"
 #include "support/temp_dir.h"

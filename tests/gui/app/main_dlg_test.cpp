@@ -10,6 +10,7 @@
 #include "link/main_unit_link.h"
 #include "phonebook/edit_check.h"
 #include "platform/clock.h"
+#include "support/fake_clock.h"
 
 namespace {
 

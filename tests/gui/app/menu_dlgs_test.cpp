@@ -31,6 +31,7 @@
 #include "phonebook/speed_dial.h"
 #include "platform/clock.h"
 #include "platform/system_info.h"
+#include "support/fake_clock.h"
 #include "support/temp_dir.h"
 
 namespace {

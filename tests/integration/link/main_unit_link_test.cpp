@@ -14,6 +14,7 @@
 #include "main_unit_peer.h"
 #include "phonebook/header_record.h"
 #include "platform/text_encoding.h"
+#include "support/fake_clock.h"
 #include "support/temp_dir.h"
 
 namespace {

@@ -17,7 +17,8 @@
 #include "link/keystream_cipher.h"
 #include "link/tcp_socket.h"
 #include "platform/clock.h"
-#include "platform/recording_ui_port.h"
+#include "support/fake_clock.h"
+#include "support/recording_ui_port.h"
 
 struct PeerResponse {
     int status = -1;

@@ -3,7 +3,8 @@
 #include <string>
 
 #include "link/tcp_socket.h"
-#include "platform/recording_ui_port.h"
+#include "support/fake_clock.h"
+#include "support/recording_ui_port.h"
 
 namespace {
 

@@ -8,7 +8,8 @@
 #include <vector>
 
 #include "link/keystream_cipher.h"
-#include "platform/recording_ui_port.h"
+#include "support/fake_clock.h"
+#include "support/recording_ui_port.h"
 
 namespace {
 

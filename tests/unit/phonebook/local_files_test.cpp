@@ -13,9 +13,10 @@
 #include "phonebook/column_lines.h"
 #include "phonebook/extension_directory.h"
 #include "phonebook/speed_dial.h"
-#include "platform/recording_ui_port.h"
 #include "platform/text_encoding.h"
+#include "support/fake_clock.h"
 #include "support/file_size_limit.h"
+#include "support/recording_ui_port.h"
 #include "support/temp_dir.h"
 
 namespace {
