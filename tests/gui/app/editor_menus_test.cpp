@@ -23,7 +23,7 @@
 #include "phonebook/edit_check.h"
 #include "phonebook/fixed_field.h"
 #include "phonebook/phone_book_bank.h"
-#include "platform/clock.h"
+#include "support/fake_clock.h"
 #include "support/http_client.h"
 #include "support/temp_dir.h"
 
