@@ -192,11 +192,14 @@ void CEasyHttpWorker::AnswerRequest() {
     if (m_bRedirect == 1) SendRedirect();
 }
 
-bool CEasyHttpWorker::SendBytes(const char* data, std::size_t size) {
+bool CEasyHttpWorker::SendBytes(const char* data, std::size_t size, bool more) {
+    // MSG_MORE lets the system join the small pieces into full packets until the next piece
+    // sent without it; the browser sees the same bytes.
+    const int flags = MSG_NOSIGNAL | (more ? MSG_MORE : 0);
     while (size > 0) {
         ssize_t sent;
         do {
-            sent = send(m_client->Handle(), data, size, MSG_NOSIGNAL);
+            sent = send(m_client->Handle(), data, size, flags);
         } while (sent < 0 && errno == EINTR);
         if (sent <= 0) return false;
         data += sent;
@@ -220,12 +223,13 @@ void CEasyHttpWorker::SendAnswer(int status, int kind, const std::string* bytes,
     const HttpServerConfig& config = m_server.m_config;
     std::string head =
         HeaderLines(status, kind, length, HttpDateText(std::time(nullptr)), config.szServerName);
-    if (!SendBytes(head.data(), head.size()) || m_nMethod == kHttpHead) return;
-    if (bytes == nullptr && !file.is_open()) return;
+    const bool body = m_nMethod != kHttpHead && length > 0 && (bytes != nullptr || file.is_open());
+    if (!SendBytes(head.data(), head.size(), body) || !body) return;
 
     // Blocks of 1024 bytes with a pause after every tenth, as the browser is used to.
     char block[kBlockSize];
     std::size_t offset = 0;
+    long long sentTotal = 0;
     for (int blocks = 1;; ++blocks) {
         std::size_t count;
         if (bytes != nullptr) {
@@ -236,9 +240,11 @@ void CEasyHttpWorker::SendAnswer(int status, int kind, const std::string* bytes,
             file.read(block, kBlockSize);
             count = static_cast<std::size_t>(file.gcount());
         }
-        if (count > 0 && !SendBytes(block, count)) break;
+        sentTotal += static_cast<long long>(count);
+        const bool pause = blocks % kBlocksBetweenPauses == 0;
+        if (count > 0 && !SendBytes(block, count, !pause && sentTotal < length)) break;
         if (count < kBlockSize) break;
-        if (blocks % kBlocksBetweenPauses == 0) {
+        if (pause) {
             m_server.m_clock.Sleep(std::chrono::milliseconds(100));
         }
     }

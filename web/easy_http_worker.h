@@ -30,7 +30,8 @@ class CEasyHttpWorker {
     void HandleForm();
     void AnswerRequest();
     void SendAnswer(int status, int kind, const std::string* bytes, const std::string* fileName);
-    bool SendBytes(const char* data, std::size_t size);
+    // Sends everything; `more` when further bytes follow at once.
+    bool SendBytes(const char* data, std::size_t size, bool more = false);
     void SendRedirect();
     // The CR LF copy of a listed page's template; false when it cannot be opened.
     bool MakeTemplatePage(std::string& page);

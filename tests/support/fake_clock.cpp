@@ -17,6 +17,7 @@ void FakeClock::Sleep(std::chrono::milliseconds duration) {
     m_monotonic += duration;
     m_slept += duration;
     ++m_sleeps;
+    m_sleepList.push_back(duration);
 }
 
 void FakeClock::SetNow(LocalTime now) {
@@ -32,4 +33,9 @@ std::chrono::milliseconds FakeClock::TotalSlept() {
 int FakeClock::SleepCount() {
     std::lock_guard lock(m_mutex);
     return m_sleeps;
+}
+
+std::vector<std::chrono::milliseconds> FakeClock::Sleeps() {
+    std::lock_guard lock(m_mutex);
+    return m_sleepList;
 }

@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <mutex>
+#include <vector>
 
 #include "platform/clock.h"
 
@@ -18,6 +19,8 @@ class FakeClock : public Clock {
     void SetNow(LocalTime now);
     std::chrono::milliseconds TotalSlept();
     int SleepCount();
+    // Every pause asked for, in order.
+    std::vector<std::chrono::milliseconds> Sleeps();
 
   private:
     std::mutex m_mutex;
@@ -25,4 +28,5 @@ class FakeClock : public Clock {
     std::chrono::milliseconds m_monotonic{0};
     std::chrono::milliseconds m_slept{0};
     int m_sleeps = 0;
+    std::vector<std::chrono::milliseconds> m_sleepList;
 };

@@ -9,7 +9,8 @@
 #include <map>
 #include <thread>
 
-#include "platform/recording_ui_port.h"
+#include "support/fake_clock.h"
+#include "support/recording_ui_port.h"
 #include "support/loopback_http.h"
 #include "support/temp_dir.h"
 #include "web/page_list.h"

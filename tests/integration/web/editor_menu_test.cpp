@@ -7,7 +7,8 @@
 
 #include "phonebook/edit_check.h"
 #include "phonebook/phone_book_bank.h"
-#include "platform/recording_ui_port.h"
+#include "support/fake_clock.h"
+#include "support/recording_ui_port.h"
 #include "support/loopback_http.h"
 #include "support/temp_dir.h"
 #include "web/easy_http_server.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "link/xml_document.h"
+#include "platform/xml_document.h"
 #include "phone_book_fixture.h"
 #include "phonebook/column_lines.h"
 #include "phonebook/extension_directory.h"
