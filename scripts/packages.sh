@@ -3,7 +3,7 @@
 
 VORNEX_BUILD_PACKAGES=(build-essential cmake pkg-config libxml2-dev libwxgtk3.2-dev fonts-noto-cjk)
 VORNEX_TEST_PACKAGES=("${VORNEX_BUILD_PACKAGES[@]}" libgtest-dev libgmock-dev libbenchmark-dev
-    xvfb xauth)
+    xvfb xauth dpkg-dev desktop-file-utils lintian)
 
 vornex_install_packages() {
     local missing=()
