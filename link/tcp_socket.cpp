@@ -3,10 +3,12 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netdb.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <string>
 
@@ -38,6 +40,22 @@ bool ConnectWithin(int handle, const sockaddr_in& address, int seconds) {
     return connected;
 }
 
+// Every message is handed to the socket whole, so holding back small segments until the
+// previous one is acknowledged (Nagle) would only make the peer's delayed acknowledgement a
+// wait of every exchange.
+void SendWithoutDelay(int handle) {
+    int on = 1;
+    setsockopt(handle, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+}
+
+// Milliseconds until the deadline for poll: -1 without limit, 0 once it has passed.
+int PollMilliseconds(std::chrono::steady_clock::time_point deadline) {
+    if (deadline == std::chrono::steady_clock::time_point::max()) return -1;
+    auto left =
+        std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    return static_cast<int>(std::clamp<long long>(left.count(), 0, 24LL * 3600 * 1000));
+}
+
 }  // namespace
 
 int SocketsStartup() { return 0; }
@@ -62,25 +80,57 @@ int CTcpSocket::Attach(int handle, int type) {
     return 1;
 }
 
-int CTcpSocket::BindListen(const ListenParams& params) {
-    if (m_hSocket == -1) return 0;
+namespace {
+
+enum class ListenStep { Done, Bind, Listen };
+
+// SO_REUSEADDR, bind and listen; the step that failed, errno telling why.
+ListenStep BindAndListen(int handle, const ListenParams& params) {
     int on = 1;
-    if (setsockopt(m_hSocket, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) != 0) return 0;
+    if (setsockopt(handle, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) != 0) return ListenStep::Bind;
     sockaddr_in address{};
     address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_ANY);
     address.sin_port = htons(params.port);
-    if (bind(m_hSocket, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    if (inet_pton(AF_INET, params.address.c_str(), &address.sin_addr) != 1) {
+        errno = EINVAL;
+        return ListenStep::Bind;
+    }
+    if (bind(handle, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        return ListenStep::Bind;
+    }
+    if (listen(handle, params.backlog) != 0) return ListenStep::Listen;
+    return ListenStep::Done;
+}
+
+}  // namespace
+
+int CTcpSocket::BindListen(const ListenParams& params) {
+    if (m_hSocket == -1) return 0;
+    ListenStep failed = BindAndListen(m_hSocket, params);
+    if (failed == ListenStep::Bind) {
         std::string text = "\nバインドに失敗しました。\nerr:" + std::to_string(errno);
         m_ui.MessageBox(m_owner, text, kErrorCaption, MessageStyle::Error);
         return 0;
     }
-    if (listen(m_hSocket, params.backlog) != 0) {
+    if (failed == ListenStep::Listen) {
         m_ui.MessageBox(m_owner, "\nlisten()に失敗しました。\n", kErrorCaption,
                         MessageStyle::Error);
         return 0;
     }
     return 1;
+}
+
+int CTcpSocket::BindListenQuiet(const ListenParams& params, ListenFailure* failure) {
+    ListenFailure result;
+    if (m_hSocket == -1) {
+        result = {ListenFailure::Create, EBADF};
+    } else {
+        ListenStep step = BindAndListen(m_hSocket, params);
+        if (step == ListenStep::Done) return 1;
+        result = {step == ListenStep::Bind ? ListenFailure::Bind : ListenFailure::Listen, errno};
+    }
+    if (failure != nullptr) *failure = result;
+    return 0;
 }
 
 int CTcpSocket::AcceptInto(CTcpSocket& out) {
@@ -92,6 +142,7 @@ int CTcpSocket::AcceptInto(CTcpSocket& out) {
         handle = accept4(m_hSocket, reinterpret_cast<sockaddr*>(&peer), &length, SOCK_CLOEXEC);
     } while (handle < 0 && errno == EINTR);
     if (handle < 0) return 0;
+    if (m_nType == kSocketTypeStream) SendWithoutDelay(handle);
     out.m_hSocket = handle;
     out.m_peer = peer;
     out.m_nType = m_nType;
@@ -102,8 +153,22 @@ int CTcpSocket::Accept(CTcpSocket& out) { return AcceptInto(out); }
 
 int CTcpSocket::AcceptWait(CTcpSocket& out, int seconds) {
     if (m_hSocket == -1 || out.m_hSocket != -1) return 0;
-    if (WaitReadable(seconds) != 1) return 0;
+    if (WaitReadable(DeadlineIn(std::chrono::seconds(seconds))) != 1) return 0;
     return AcceptInto(out);
+}
+
+int CTcpSocket::AcceptWaitFrom(CTcpSocket& out, std::string_view address, int seconds) {
+    in_addr wanted{};
+    if (inet_pton(AF_INET, std::string(address).c_str(), &wanted) != 1) return 0;
+    if (m_hSocket == -1 || out.m_hSocket != -1) return 0;
+    const Deadline deadline = DeadlineIn(std::chrono::seconds(seconds));
+    for (;;) {
+        if (WaitReadable(deadline) != 1) return 0;
+        if (AcceptInto(out) != 1) return 0;
+        if (out.m_peer.sin_addr.s_addr == wanted.s_addr) return 1;
+        // A stranger: dropped at once, without reading or sending anything.
+        out.Close();
+    }
 }
 
 int CTcpSocket::Connect(std::string_view host, int port) {
@@ -126,13 +191,21 @@ int CTcpSocket::Connect(std::string_view host, int port) {
     sockaddr_in address = *reinterpret_cast<sockaddr_in*>(found->ai_addr);
     freeaddrinfo(found);
     address.sin_port = htons(static_cast<std::uint16_t>(port));
-    return ConnectWithin(m_hSocket, address, kConnectWaitSeconds) ? 1 : 0;
+    if (!ConnectWithin(m_hSocket, address, kConnectWaitSeconds)) return 0;
+    SendWithoutDelay(m_hSocket);
+    m_peer = address;
+    return 1;
 }
 
-int CTcpSocket::WaitReadable(int seconds) {
+CTcpSocket::Deadline CTcpSocket::DeadlineIn(std::chrono::milliseconds limit) {
+    if (limit.count() <= 0) return Deadline::max();
+    return std::chrono::steady_clock::now() + limit;
+}
+
+int CTcpSocket::WaitReadable(Deadline deadline) {
     for (;;) {
         pollfd entry{m_hSocket, POLLIN, 0};
-        int ready = poll(&entry, 1, seconds > 0 ? seconds * 1000 : -1);
+        int ready = poll(&entry, 1, PollMilliseconds(deadline));
         if (ready < 0) {
             if (errno == EINTR) continue;
             return -1;
@@ -160,14 +233,28 @@ int CTcpSocket::Receive(char* buffer, int size) {
 }
 
 int CTcpSocket::ReadLine(std::string& line, int capacity, int* timeoutSeconds) {
+    if (timeoutSeconds == nullptr) {
+        // Without a time-out no wait is made before a byte: the receive itself blocks.
+        return ReadLineWithin(line, capacity, std::chrono::milliseconds(-1), nullptr);
+    }
+    bool timedOut = false;
+    int result = ReadLineWithin(line, capacity, std::chrono::seconds(*timeoutSeconds), &timedOut);
+    if (timedOut) *timeoutSeconds = -1;
+    return result;
+}
+
+int CTcpSocket::ReadLineWithin(std::string& line, int capacity, std::chrono::milliseconds limit,
+                               bool* timedOut) {
     line.clear();
     if (capacity < 2) return -1;
+    const bool waits = limit.count() >= 0;
+    const Deadline deadline = DeadlineIn(limit);
     for (;;) {
-        if (timeoutSeconds != nullptr) {
-            int ready = WaitReadable(*timeoutSeconds);
+        if (waits) {
+            int ready = WaitReadable(deadline);
             if (ready < 0) return -1;
             if (ready == 0) {
-                *timeoutSeconds = -1;
+                if (timedOut != nullptr) *timedOut = true;
                 return -1;
             }
         }
@@ -186,9 +273,10 @@ int CTcpSocket::ReadLine(std::string& line, int capacity, int* timeoutSeconds) {
 
 int CTcpSocket::ReceiveLoop(char* buffer, int size, int seconds, int piece, int report) {
     m_clock.Sleep(std::chrono::milliseconds(1000));
+    const Deadline deadline = DeadlineIn(std::chrono::seconds(seconds));
     int total = 0;
     while (total < size) {
-        int ready = WaitReadable(seconds);
+        int ready = WaitReadable(deadline);
         if (ready < 0) return -1;
         if (ready == 0) break;
         int want = size - total;
@@ -221,17 +309,27 @@ int CTcpSocket::ReceiveBulk(char* buffer, int size, int seconds, int report) {
     return total;
 }
 
-namespace {
-
-int SendOnce(int handle, const char* data, int len) {
-    ssize_t sent;
-    do {
-        sent = send(handle, data, static_cast<std::size_t>(len), MSG_NOSIGNAL);
-    } while (sent < 0 && errno == EINTR);
-    return static_cast<int>(sent);
+int CTcpSocket::SendUntil(const char* data, int len, Deadline deadline) {
+    int total = 0;
+    while (total < len) {
+        pollfd entry{m_hSocket, POLLOUT, 0};
+        int ready = poll(&entry, 1, PollMilliseconds(deadline));
+        if (ready < 0) {
+            if (errno == EINTR) continue;
+            return -1;
+        }
+        if (ready == 0) return total;  // the send time-out ran out
+        if (entry.revents & POLLNVAL) return -1;
+        ssize_t sent = send(m_hSocket, data + total, static_cast<std::size_t>(len - total),
+                            MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (sent < 0) {
+            if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK) continue;
+            return -1;
+        }
+        total += static_cast<int>(sent);
+    }
+    return total;
 }
-
-}  // namespace
 
 int CTcpSocket::Send(char* data, int len) {
     if (len < 0) return -1;
@@ -239,7 +337,7 @@ int CTcpSocket::Send(char* data, int len) {
         len > 0) {
         m_pCipher->cipher->SendEncrypt(m_pCipher->key, len, data, data);
     }
-    return SendOnce(m_hSocket, data, len);
+    return SendUntil(data, len, DeadlineIn(std::chrono::seconds(m_nSendSeconds)));
 }
 
 int CTcpSocket::SendLine(std::string_view text) {
@@ -253,17 +351,19 @@ int CTcpSocket::SendBulk(char* data, int len, int report) {
     if (m_pCipher != nullptr && m_pCipher->cipher != nullptr && len > 0) {
         m_pCipher->cipher->SendEncrypt(m_pCipher->key, len, data, data);
     }
+    const Deadline deadline = DeadlineIn(std::chrono::seconds(m_nSendSeconds));
     int total = 0;
-    int first = len < kBulkPiece ? len : kBulkPiece;
-    int sent = SendOnce(m_hSocket, data, first);
-    if (sent < 0) return sent;
-    total = sent;
-    while (total < len) {
-        int piece = len - total < kBulkPiece ? len - total : kBulkPiece;
-        sent = SendOnce(m_hSocket, data + total, piece);
+    bool first = true;
+    while (total < len || first) {
+        int piece = std::min(len - total, kBulkPiece);
+        int sent = SendUntil(data + total, piece, deadline);
         if (sent < 0) return sent;
         total += sent;
-        if (report == 1) PostToWindowByCaption(m_ui, kCommProgressCaption, WM_PRG_STEP, total);
+        if (sent < piece) break;  // the send time-out ran out
+        if (!first && report == 1) {
+            PostToWindowByCaption(m_ui, kCommProgressCaption, WM_PRG_STEP, total);
+        }
+        first = false;
     }
     return total;
 }
