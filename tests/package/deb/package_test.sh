@@ -48,7 +48,8 @@ grep -q '^Usage: vornex-cli' "$scratch/help.txt" || fail "vornex-cli --help: $(h
 #    answers with the installed file's bytes.
 mkfifo "$scratch/in"
 exec 4<>"$scratch/in"
-VORNEX_HTTP_PORT=0 "$root/usr/bin/vornex-cli" edit --no-browser <"$scratch/in" \
+# (The editor must not inherit the writing end, or its input would never end.)
+VORNEX_HTTP_PORT=0 "$root/usr/bin/vornex-cli" edit --no-browser <"$scratch/in" 4>&- \
     >"$scratch/edit.out" 2>"$scratch/edit.err" &
 edit_pid=$!
 pids+=("$edit_pid")
