@@ -352,6 +352,9 @@ TEST_F(EditorServer, DocumentRootUnchangedAfterARunOfRequests) {
 }
 
 TEST_F(EditorServer, StopWhileRequestsWaitAtTheLockLeavesNoThread) {
+    // A thread started and ended first, so that helper threads a sanitizer starts with the
+    // first thread are counted in the baseline.
+    std::thread([] {}).join();
     std::size_t threadsBefore = ThreadCount();
     Start(RecordingHooks());
     std::vector<int> waiting;
