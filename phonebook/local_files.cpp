@@ -7,19 +7,17 @@
 #include <string>
 #include <string_view>
 
-#include "platform/xml_document.h"
 #include "phonebook/column_lines.h"
 #include "phonebook/header_record.h"
-#include "phonebook/record_buffer.h"
 #include "phonebook/record_file.h"
 #include "phonebook/text_replace.h"
 #include "phonebook/transfer_documents.h"
 #include "platform/chosen_file_check.h"
 #include "platform/file_bytes.h"
-#include "platform/path_text.h"
 #include "platform/system_info.h"
 #include "platform/temp_file.h"
 #include "platform/text_encoding.h"
+#include "platform/xml_document.h"
 
 namespace {
 
@@ -177,9 +175,8 @@ std::string_view LoadDocument(const std::filesystem::path& path, int kind) {
     written = std::fclose(file.release()) == 0 && written;
     if (!written) return kReadError;
 
-    WorkFolder = FolderText(temp.parent_path());
-    RecordFileName = temp.filename().string();
-    return ReadResultMessage(ReadRecordFile(kind));
+    return ReadResultMessage(
+        ReadRecordFileAt(temp.parent_path(), temp.filename().string(), kind, 0));
 }
 
 std::string DocumentHead(int kind, const LocalTime& now) {
@@ -201,9 +198,10 @@ bool SaveDocument(const std::filesystem::path& path, int kind, Clock& clock) {
     std::filesystem::path intermediate = CreateUniqueTempFile(FolderOf(path), "vornex-", ".tmp");
     if (intermediate.empty()) return false;
     CRemoveOnExit removeIntermediate(intermediate);
-    RecordFileName = intermediate.filename().string();
     const LocalTime now = clock.Now();
-    if (WriteRecordFile(kind, clock) != 0) return false;
+    if (WriteRecordFileAt(path.parent_path(), intermediate.filename().string(), kind, 0, clock) !=
+        0)
+        return false;
     std::optional<std::string> recordFile = ReadWholeFile(intermediate);
     if (!recordFile) return false;
 
@@ -242,9 +240,8 @@ int LoadLocalFile(const std::filesystem::path& path, int kind, UiPort& ui, Windo
     if (!ValidKind(kind)) {
         failure = kReadError;
     } else if (IsCsvFileName(path)) {
-        WorkFolder = FolderText(path.parent_path());
-        RecordFileName = path.filename().string();
-        failure = ReadResultMessage(ReadRecordFile(kind));
+        failure = ReadResultMessage(
+            ReadRecordFileAt(path.parent_path(), path.filename().string(), kind, 0));
     } else {
         failure = LoadDocument(path, kind);
     }
@@ -274,10 +271,9 @@ int SaveLocalFile(const std::filesystem::path& path, int kind, UiPort& ui, Clock
     ui.ShowWaitCursor(true);
     bool saved = false;
     if (ValidKind(kind)) {
-        WorkFolder = FolderText(path.parent_path());
         if (IsCsvFileName(path)) {
-            RecordFileName = path.filename().string();
-            saved = WriteRecordFile(kind, clock) == 0;
+            saved = WriteRecordFileAt(path.parent_path(), path.filename().string(), kind, 0,
+                                      clock) == 0;
         } else {
             saved = SaveDocument(path, kind, clock);
         }

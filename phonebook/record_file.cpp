@@ -16,6 +16,7 @@
 #include "phonebook/speed_dial.h"
 #include "phonebook/usage_group_list.h"
 #include "platform/atomic_file.h"
+#include "platform/path_text.h"
 #include "platform/text_encoding.h"
 
 std::string WorkFolder;
@@ -112,6 +113,24 @@ struct FileCloser {
     void operator()(std::FILE* file) const { std::fclose(file); }
 };
 
+// Points the routines at the file and sets MainUnitMode for one call; the mode comes back when
+// it goes out of scope.
+class CRecordFileTarget {
+  public:
+    CRecordFileTarget(const std::filesystem::path& folder, std::string_view name, int mode)
+        : m_savedMode(MainUnitMode) {
+        WorkFolder = FolderText(folder);
+        RecordFileName.assign(name);
+        MainUnitMode = mode;
+    }
+    ~CRecordFileTarget() { MainUnitMode = m_savedMode; }
+    CRecordFileTarget(const CRecordFileTarget&) = delete;
+    CRecordFileTarget& operator=(const CRecordFileTarget&) = delete;
+
+  private:
+    int m_savedMode;
+};
+
 }  // namespace
 
 int WriteRecordFile(int kind, Clock& clock) {
@@ -171,4 +190,16 @@ int ReadRecordFile(int kind) {
     // never committed, say) goes too.
     RebuildUsageGroupList(CommittedBank);
     return stored > 0 ? 0 : kRecordFileNoEntry;
+}
+
+int ReadRecordFileAt(const std::filesystem::path& folder, std::string_view name, int kind,
+                     int mode) {
+    CRecordFileTarget target(folder, name, mode);
+    return ReadRecordFile(kind);
+}
+
+int WriteRecordFileAt(const std::filesystem::path& folder, std::string_view name, int kind,
+                      int mode, Clock& clock) {
+    CRecordFileTarget target(folder, name, mode);
+    return WriteRecordFile(kind, clock);
 }
