@@ -14,6 +14,8 @@ bool CToolApp::OnInit() {
     // The tool takes no command-line options, so the base class's parser is not run.
     SetAppName("vornex");
     ApplyCompactControlStyle();
+    if (!LoadStartupCipher(m_ui, m_pCipher)) return false;
+    m_context.cipher = m_pCipher.get();
     // The start-up folder is the current directory, the banks get their start-up content, the
     // duplicate check is on and the usage lists are empty.
     InitialiseDataImage();

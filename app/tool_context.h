@@ -5,6 +5,7 @@
 #include <memory>
 #include <mutex>
 
+class CCipher;
 class Clock;
 class CMainUnitLink;
 class UiPort;

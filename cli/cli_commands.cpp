@@ -58,8 +58,8 @@ bool RunCommand(const CliArguments& arguments, std::ostream& out, UiPort& ui) {
 }
 
 // The main-unit commands: read-phonebook, write-phonebook, read-history.
-int RunMainUnitCli(const std::vector<std::string>& arguments, std::ostream& out,
-                   std::ostream& err) {
+int RunMainUnitCli(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err,
+                   CCipher* cipher) {
     const std::vector<std::string> options(arguments.begin() + 1, arguments.end());
     const MainUnitArguments parsed = ParseMainUnitArguments(arguments[0], options);
     if (parsed.Help) {
@@ -76,15 +76,16 @@ int RunMainUnitCli(const std::vector<std::string>& arguments, std::ostream& out,
     // The bar is drawn only for a person watching; a script's log gets the messages alone.
     ui.EnableProgressBar(&err == &std::cerr && isatty(STDERR_FILENO) == 1);
     RealClock clock;
-    const bool done = RunMainUnitCommand(parsed, ReadMaintenancePassword(), ui, clock);
+    const bool done = RunMainUnitCommand(parsed, ReadMaintenancePassword(), ui, clock, cipher);
     return done && ui.FailureCount() == 0 ? 0 : 1;
 }
 
 }  // namespace
 
-int RunVornexCli(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) {
+int RunVornexCli(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err,
+                 CCipher* cipher) {
     if (!arguments.empty() && IsMainUnitCommand(arguments[0])) {
-        return RunMainUnitCli(arguments, out, err);
+        return RunMainUnitCli(arguments, out, err, cipher);
     }
     const CliArguments parsed = ParseCliArguments(arguments);
     if (!parsed.Error.empty()) {

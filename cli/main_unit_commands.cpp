@@ -97,7 +97,7 @@ bool ReadHistoryCommand(const MainUnitArguments& arguments, const std::string& f
 
 bool RunMainUnitCommand(const MainUnitArguments& arguments,
                         const std::optional<std::string>& password, CConsoleUiPort& ui,
-                        Clock& clock) {
+                        Clock& clock, CCipher* cipher) {
     std::string host;
     const HostCheck check = CheckHostText(arguments.Host, host);
     if (check != HostCheck::Ok) return Refuse(ui, HostCheckMessage(check));
@@ -119,7 +119,8 @@ bool RunMainUnitCommand(const MainUnitArguments& arguments,
         ResetWorkingBanks();
     }
 
-    CMainUnitLink link(ui, clock);
+    CPassThroughCipher passThrough;
+    CMainUnitLink link(ui, clock, cipher != nullptr ? *cipher : passThrough);
     link.SetHost(host, arguments.Port);
     switch (arguments.Command) {
         case MainUnitCommand::ReadPhoneBook:

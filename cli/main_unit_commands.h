@@ -9,11 +9,13 @@
 
 #include "cli/main_unit_arguments.h"
 
+class CCipher;
 class CConsoleUiPort;
 class Clock;
 
 // Runs the command with the process's data image in its start-up state and the password
-// already read (nullopt: none could be read). True on success; false after a message.
+// already read (nullopt: none could be read), enciphering with the cipher (nullptr: the
+// pass-through cipher). True on success; false after a message.
 bool RunMainUnitCommand(const MainUnitArguments& arguments,
                         const std::optional<std::string>& password, CConsoleUiPort& ui,
-                        Clock& clock);
+                        Clock& clock, CCipher* cipher = nullptr);
