@@ -16,6 +16,7 @@
 #include "callhistory/call_history_table.h"
 #include "gui_test_support.h"
 #include "interpreter/data_image.h"
+#include "link/cipher_library.h"
 #include "link/main_unit_link.h"
 #include "phonebook/phone_book_bank.h"
 #include "platform/clock.h"
@@ -115,7 +116,12 @@ std::string Name(const PhoneBookBank& bank, int number) {
 
 class MainDlgOperationsTest : public testing::Test {
   protected:
-    MainDlgOperationsTest() {
+    // With a cipher the tool enciphers through it (as with a library VORNEX_CIPHER_LIBRARY
+    // names) and the simulated main unit uses the given cipher kind.
+    explicit MainDlgOperationsTest(CCipher* cipher = nullptr,
+                                   SimCipherKind simCipher = SimCipherKind::PassThrough)
+        : m_simCipher(simCipher) {
+        m_context.cipher = cipher;
         InitialiseDataImage();
         ClearCallHistory();
         g_szStartDir = m_startDir.Path().string();
@@ -145,6 +151,7 @@ class MainDlgOperationsTest : public testing::Test {
         options.callbackPort = static_cast<std::uint16_t>(m_toolPort);
         options.dataFolder = m_simDir.Path();
         options.waitSeconds = 20;
+        options.cipher = m_simCipher;
         m_sim = std::make_unique<CMainUnitSim>(options, m_clock);
         std::string error;
         ASSERT_EQ(m_sim->Start(&error), 1) << error;
@@ -166,6 +173,7 @@ class MainDlgOperationsTest : public testing::Test {
                       ReadQuestion(), ReadDone());
     }
 
+    SimCipherKind m_simCipher;
     TempDir m_startDir;
     TempDir m_simDir;
     WxUiPort m_ui;
@@ -316,6 +324,48 @@ TEST_F(MainDlgOperationsTest, CallHistoryFromFirmwareZeroShowsTheVersionError) {
     EXPECT_EQ(record.CallerExtension[0], '\0');
     ExpectIdleWithFocusOn(IDC_READ_HISTORY);
     EXPECT_EQ(m_dlg->ShowNormalCalls(), 0);
+}
+
+// The keystream test cipher as the library the tool loads at start-up, loaded once.
+CCipherLibrary* KeystreamCipherLibrary() {
+    static std::unique_ptr<CCipherLibrary> library = [] {
+        std::string error;
+        auto loaded = CCipherLibrary::Load(VORNEX_KEYSTREAM_CIPHER_LIBRARY, error);
+        EXPECT_TRUE(loaded) << error;
+        return loaded;
+    }();
+    return library.get();
+}
+
+// The operations through the cipher library against `vornex-mainunit-sim --cipher keystream`.
+class MainDlgCipherLibraryTest : public MainDlgOperationsTest {
+  protected:
+    MainDlgCipherLibraryTest()
+        : MainDlgOperationsTest(KeystreamCipherLibrary(), SimCipherKind::Keystream) {}
+};
+
+TEST_F(MainDlgCipherLibraryTest, ReadWriteAndCallHistoryThroughTheLibrary) {
+    ASSERT_NE(KeystreamCipherLibrary(), nullptr);
+    StartSim();
+    ReadPhoneBook();
+    EXPECT_FALSE(Name(CommittedBank, 0).empty());
+
+    std::memcpy(CommittedBank.SpeedDial[600].Name.data(), "CIPHERED", 9);
+    wxTEST_DIALOG(m_dlg->OnWritePhoneBook(), ExpectConnect(m_simPort), ExpectPassword(),
+                  ExpectRange({1}),
+                  ExpectMessage("\n電話帳データの書込が正常に終了しました。\n",
+                                "電話帳データの書込の終了", wxICON_INFORMATION));
+    ASSERT_TRUE(m_sim->WaitForSessions(2, std::chrono::seconds(30)));
+    EXPECT_NE(ReadFileBytes(m_simDir / "sys-tan.txt").find("CIPHERED"), std::string::npos);
+
+    wxTEST_DIALOG(m_dlg->OnReadCallHistory(), ExpectConnect(m_simPort), ExpectPassword(),
+                  HistoryQuestion(),
+                  ExpectMessage("\n内線着信履歴データの読込が正常に終了しました。\n",
+                                "内線着信履歴データの読込の終了", wxICON_INFORMATION));
+    CallHistoryRecord record{};
+    ASSERT_TRUE(GetCallHistory(0, record));
+    EXPECT_NE(record.CallerExtension[0], '\0');
+    ExpectIdleWithFocusOn(IDC_READ_HISTORY);
 }
 
 }  // namespace

@@ -27,10 +27,11 @@ std::string Name(int number) {
 class CliMainUnitProcessTest : public testing::Test {
   protected:
     // Starts the simulated main unit on a free port; false when it did not come up.
-    bool StartSim() {
+    bool StartSim(const std::string& cipher = "passthrough") {
         m_sim = std::make_unique<CChildProcess>(std::vector<std::string>{
             VORNEX_SIM_PATH, "--listen", "127.0.0.1:0", "--password", kPassword, "--callback-port",
-            std::to_string(m_toolPort), "--data", (m_simDir / "data").string(), "--wait", "30"});
+            std::to_string(m_toolPort), "--data", (m_simDir / "data").string(), "--wait", "30",
+            "--cipher", cipher});
         const std::string first = m_sim->FirstLine();
         const std::string prefix = "listening on 127.0.0.1:";
         if (!first.starts_with(prefix)) return false;
@@ -43,8 +44,12 @@ class CliMainUnitProcessTest : public testing::Test {
         arguments.insert(arguments.begin(), VORNEX_CLI_PATH);
         arguments.insert(arguments.begin() + 2,
                          {"--host", "127.0.0.1", "--port", std::to_string(m_simPort)});
-        CChildProcess cli(arguments, {"VORNEX_PASSWORD=" + password,
-                                      "VORNEX_LISTEN_PORT=" + std::to_string(m_toolPort)});
+        std::vector<std::string> environment{"VORNEX_PASSWORD=" + password,
+                                             "VORNEX_LISTEN_PORT=" + std::to_string(m_toolPort)};
+        if (!m_cipherLibrary.empty()) {
+            environment.push_back("VORNEX_CIPHER_LIBRARY=" + m_cipherLibrary);
+        }
+        CChildProcess cli(arguments, environment);
         const int status = cli.Wait();
         m_err = cli.Err();
         m_out = cli.Out();
@@ -63,6 +68,7 @@ class CliMainUnitProcessTest : public testing::Test {
     int m_toolPort = FreePort();
     int m_simPort = FreePort();
     std::unique_ptr<CChildProcess> m_sim;
+    std::string m_cipherLibrary;  // VORNEX_CIPHER_LIBRARY of the runs, when not empty
     std::string m_err;
     std::string m_out;
 };
@@ -98,6 +104,27 @@ TEST_F(CliMainUnitProcessTest, ReadWriteOfAChangedFileAndReadAgainShowsTheChange
         << m_err;
     LoadSpeedDial(m_toolDir / "after.dat3");
     EXPECT_EQ(Name(2), "SCRIPTED");
+}
+
+TEST_F(CliMainUnitProcessTest, ReadAndWriteThroughTheCipherLibraryWithAnEncipheringMainUnit) {
+    ASSERT_TRUE(StartSim("keystream"));
+    m_cipherLibrary = VORNEX_KEYSTREAM_CIPHER_LIBRARY;
+    const std::string folder = m_toolDir.Path().string();
+    ASSERT_EQ(RunCli({"read-phonebook", "--folder", folder, "--save",
+                      (m_toolDir / "before.dat3").string()}),
+              0)
+        << m_err;
+    LoadSpeedDial(m_toolDir / "before.dat3");
+    ASSERT_FALSE(Name(0).empty());
+    std::memcpy(CommittedBank.SpeedDial[0].Name.data(), "CIPHERED", 9);
+    CRecordingUiPort ui;
+    ASSERT_EQ(SaveLocalFile(m_toolDir / "changed.dat3", kLocalFileSpeedDial, ui), 1);
+    ASSERT_EQ(RunCli({"write-phonebook", "--folder", folder, "--blocks", "0", "--speed-dial",
+                      (m_toolDir / "changed.dat3").string()}),
+              0)
+        << m_err;
+    EXPECT_NE(ReadFileBytes(m_simDir / "data" / "sys-tan.txt").find("CIPHERED"),
+              std::string::npos);
 }
 
 TEST_F(CliMainUnitProcessTest, WrongPasswordExitsOne) {
