@@ -2,6 +2,7 @@
 
 #include <cstddef>
 
+#include "cli/editor_arguments.h"
 #include "cli/main_unit_arguments.h"
 #include "phonebook/local_files.h"
 
@@ -26,6 +27,12 @@ Commands against a main unit (the password comes from VORNEX_PASSWORD or the ter
                                write speed-dial blocks (and the extension directory)
   read-history --host HOST [--folder DIR] [--csv FILE]
                                read the extension incoming-call history
+
+Commands that serve the browser editor on this computer until standard input ends:
+  edit [--speed-dial FILE] [--extension-file FILE] [--port N] [--no-browser] [--save FILE]...
+                               edit a phone book in the browser, then save it
+  view-history FILE.csv [--port N] [--no-browser]
+                               show a call-history CSV file in the browser
 
 KIND is speed-dial (the speed-dial table: .dat3 or .csv files) or extension (the extension
 directory: .dat4 or .csv files).
@@ -166,7 +173,7 @@ CliArguments ParseCliArguments(const std::vector<std::string>& arguments) {
 }
 
 bool IsCliCommand(std::string_view name) {
-    return FindCommand(name) != nullptr || IsMainUnitCommand(name);
+    return FindCommand(name) != nullptr || IsMainUnitCommand(name) || IsEditorCommand(name);
 }
 
 std::string_view CliHelpText(std::string_view command) {
@@ -174,5 +181,6 @@ std::string_view CliHelpText(std::string_view command) {
     if (command == "dump") return kDumpHelp;
     if (command == "history-dump") return kHistoryDumpHelp;
     if (IsMainUnitCommand(command)) return MainUnitHelpText(command);
+    if (IsEditorCommand(command)) return EditorHelpText(command);
     return kOverallHelp;
 }

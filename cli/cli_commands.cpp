@@ -9,10 +9,14 @@
 #include "callhistory/call_history_csv.h"
 #include "cli/call_history_dump.h"
 #include "cli/cli_arguments.h"
+#include "cli/command_usage.h"
 #include "cli/console_ui_port.h"
+#include "cli/editor_arguments.h"
+#include "cli/editor_commands.h"
 #include "cli/main_unit_arguments.h"
 #include "cli/main_unit_commands.h"
 #include "cli/phone_book_dump.h"
+#include "cli/phone_book_load.h"
 #include "cli/terminal_password.h"
 #include "interpreter/data_image.h"
 #include "phonebook/local_files.h"
@@ -21,14 +25,6 @@
 #include "platform/text_encoding.h"
 
 namespace {
-
-// Loads a chosen phone book file as the phone book menu's file load does. True when loaded.
-bool LoadPhoneBook(const std::filesystem::path& path, int kind, UiPort& ui) {
-    if (!CheckChosenFileForLoad(path, ui)) return false;
-    if (!LoadLocalFile(path, kind, ui)) return false;
-    ResetWorkingBanks();
-    return true;
-}
 
 // Prints CP932 text as UTF-8, converted in one piece.
 void PrintCp932(std::ostream& out, std::string_view text) {
@@ -62,14 +58,10 @@ int RunMainUnitCli(const std::vector<std::string>& arguments, std::ostream& out,
                    CCipher* cipher) {
     const std::vector<std::string> options(arguments.begin() + 1, arguments.end());
     const MainUnitArguments parsed = ParseMainUnitArguments(arguments[0], options);
-    if (parsed.Help) {
-        out << MainUnitHelpText(arguments[0]);
-        return 0;
-    }
-    if (!parsed.Error.empty()) {
-        err << "vornex-cli: " << parsed.Error << "\n";
-        err << "Run 'vornex-cli " << arguments[0] << " --help' for help.\n";
-        return 1;
+    int status = 0;
+    if (!CommandShouldRun(arguments[0], parsed.Help, MainUnitHelpText(arguments[0]), parsed.Error,
+                          out, err, status)) {
+        return status;
     }
     InitialiseDataImage();
     CConsoleUiPort ui(err);
@@ -86,6 +78,9 @@ int RunVornexCli(const std::vector<std::string>& arguments, std::ostream& out, s
                  CCipher* cipher) {
     if (!arguments.empty() && IsMainUnitCommand(arguments[0])) {
         return RunMainUnitCli(arguments, out, err, cipher);
+    }
+    if (!arguments.empty() && IsEditorCommand(arguments[0])) {
+        return RunEditorCli(arguments, out, err);
     }
     const CliArguments parsed = ParseCliArguments(arguments);
     if (!parsed.Error.empty()) {
