@@ -8,6 +8,7 @@
 
 #include "callhistory/call_history_csv.h"
 #include "cli/call_history_dump.h"
+#include "cli/check_command.h"
 #include "cli/cli_arguments.h"
 #include "cli/console_ui_port.h"
 #include "cli/main_unit_arguments.h"
@@ -51,6 +52,7 @@ bool RunCommand(const CliArguments& arguments, std::ostream& out, UiPort& ui) {
             if (!LoadCallHistoryCsv(arguments.Files[0], ui)) return false;
             PrintCp932(out, FormatCallHistoryDump());
             return true;
+        case CliCommand::Check:
         case CliCommand::Help:
             break;
     }
@@ -96,6 +98,9 @@ int RunVornexCli(const std::vector<std::string>& arguments, std::ostream& out, s
     if (parsed.Command == CliCommand::Help) {
         out << CliHelpText(parsed.HelpTopic);
         return 0;
+    }
+    if (parsed.Command == CliCommand::Check) {
+        return RunCheckCommand(parsed.Files[0], parsed.FileKind, out, err);
     }
     InitialiseDataImage();
     CConsoleUiPort ui(err);

@@ -12,6 +12,7 @@
 #include "link/xml_document.h"
 #include "phonebook/column_lines.h"
 #include "phonebook/header_record.h"
+#include "phonebook/load_check.h"
 #include "phonebook/record_buffer.h"
 #include "phonebook/record_file.h"
 #include "phonebook/text_replace.h"
@@ -142,6 +143,27 @@ std::filesystem::path CreateLoadTempFile(const std::filesystem::path& chosen, Fi
     return temp;
 }
 
+// The record-file text of a document as the load writes it to its temporary file: the
+// annotation line (which becomes HeaderAnnotation), then the table. Empty result text and the
+// message to show when the document has no annotation line before its table.
+std::string_view DocumentRecordText(const std::filesystem::path& path, std::string_view bytes,
+                                    int kind, std::string& record) {
+    std::optional<std::string_view> annotation = FindAnnotationLine(bytes);
+    if (!annotation) return kReadError;
+    record.assign(*annotation);
+    CXmlDocument document;
+    if (document.Load(path) == 1) {
+        if (kind == kLocalFileSpeedDial) {
+            ConvertSpeedDialElement(document, record, 1);
+        } else {
+            ConvertExtensionElement(document, record, 1);
+        }
+    } else {
+        record += PlainTextBody(bytes, kind);
+    }
+    return {};
+}
+
 // Turns the chosen document into a temporary record file and reads it. The result is the
 // message to show, empty when the load succeeded.
 std::string_view LoadDocument(const std::filesystem::path& path, int kind) {
@@ -154,21 +176,10 @@ std::string_view LoadDocument(const std::filesystem::path& path, int kind) {
     if (temp.empty()) return kNoFile;
     CRemoveOnExit removeTemp(temp);
 
-    std::optional<std::string_view> annotation = FindAnnotationLine(*bytes);
-    if (!annotation) return kReadError;
-    g_HeaderAnnotation = ParseHeaderAnnotation(*annotation);
-
-    std::string record(*annotation);
-    CXmlDocument document;
-    if (document.Load(path) == 1) {
-        if (kind == kLocalFileSpeedDial) {
-            ConvertSpeedDialElement(document, record, 1);
-        } else {
-            ConvertExtensionElement(document, record, 1);
-        }
-    } else {
-        record += PlainTextBody(*bytes, kind);
-    }
+    std::string record;
+    std::string_view failure = DocumentRecordText(path, *bytes, kind, record);
+    if (!failure.empty()) return failure;
+    g_HeaderAnnotation = ParseHeaderAnnotation(FindAnnotationLine(*bytes).value_or(""));
     bool written = std::fwrite(record.data(), 1, record.size(), file.get()) == record.size();
     written = std::fclose(file.release()) == 0 && written;
     if (!written) return kReadError;
@@ -231,6 +242,23 @@ bool IsCsvFileName(const std::filesystem::path& path) {
     return extension == ".csv";
 }
 
+LocalFileText LocalFileRecordText(const std::filesystem::path& path, int kind) {
+    LocalFileText result;
+    std::error_code ec;
+    std::optional<std::string> bytes;
+    if (!std::filesystem::is_directory(path, ec)) bytes = ReadWholeFile(path);
+    if (!bytes) {
+        result.failure = kNoFile;
+    } else if (!ValidKind(kind)) {
+        result.failure = kReadError;
+    } else if (IsCsvFileName(path)) {
+        result.text = std::move(*bytes);
+    } else {
+        result.failure = DocumentRecordText(path, *bytes, kind, result.text);
+    }
+    return result;
+}
+
 int LoadLocalFile(const std::filesystem::path& path, int kind, UiPort& ui, WindowHandle owner) {
     ui.ShowWaitCursor(true);
     g_HeaderAnnotation = HeaderAnnotation::Blank();
@@ -244,8 +272,17 @@ int LoadLocalFile(const std::filesystem::path& path, int kind, UiPort& ui, Windo
     } else {
         failure = LoadDocument(path, kind);
     }
+    // What the load refused or changed is said after a load that succeeded; a silent change
+    // of a phone book is what users of such tools complain of most.
+    std::string notice;
+    if (failure.empty()) notice = LoadNoticeText(CheckLocalFile(path, kind), path, kind);
     ui.ShowWaitCursor(false);
-    if (failure.empty()) return 1;
+    if (failure.empty()) {
+        if (!notice.empty()) {
+            ui.MessageBox(owner, notice, kLoadNoticeCaption, MessageStyle::Information);
+        }
+        return 1;
+    }
     ui.MessageBox(owner, failure, kErrorCaption, MessageStyle::Warning);
     return 0;
 }
