@@ -146,7 +146,8 @@ void CMainDlg::OnReadCallHistory() {
     CProgressDlgBase* progress = BeginRead(password, "\n内線着信履歴データの読込を開始します。\n",
                                            "内線着信履歴データの読込確認", 5);
     if (progress == nullptr) return;
-    const int result = ReadCallHistoryFromMainUnit(*m_context.link, g_szStartDir, password);
+    const int result =
+        ReadCallHistoryFromMainUnit(*m_context.link, g_szStartDir, password, m_context.clock);
     if (result == -1) {
         EndOperationWithError(progress, kCommunicationError, IDC_READ_HISTORY);
         return;

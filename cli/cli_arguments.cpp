@@ -27,6 +27,11 @@ Commands against a main unit (the password comes from VORNEX_PASSWORD or the ter
                                write speed-dial blocks (and the extension directory)
   read-history --host HOST [--folder DIR] [--csv FILE]
                                read the extension incoming-call history
+  diff --host HOST --speed-dial FILE [--extension-file FILE] [--blocks LIST]
+                               what a write of the files would change on the main unit
+  restore --host HOST --snapshot DIR --blocks LIST [--extensions]
+                               write a read snapshot back to the main unit
+  snapshots [--folder DIR]     list the read snapshots (every read keeps one)
 
 KIND is speed-dial (the speed-dial table: .dat3 or .csv files) or extension (the extension
 directory: .dat4 or .csv files).
@@ -186,7 +191,7 @@ CliArguments ParseCliArguments(const std::vector<std::string>& arguments) {
 }
 
 bool IsCliCommand(std::string_view name) {
-    return FindCommand(name) != nullptr || IsMainUnitCommand(name);
+    return FindCommand(name) != nullptr || IsMainUnitCommand(name) || name == "snapshots";
 }
 
 std::string_view CliHelpText(std::string_view command) {

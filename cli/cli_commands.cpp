@@ -14,6 +14,7 @@
 #include "cli/main_unit_arguments.h"
 #include "cli/main_unit_commands.h"
 #include "cli/phone_book_dump.h"
+#include "cli/snapshot_list.h"
 #include "cli/terminal_password.h"
 #include "interpreter/data_image.h"
 #include "phonebook/local_files.h"
@@ -78,8 +79,9 @@ int RunMainUnitCli(const std::vector<std::string>& arguments, std::ostream& out,
     // The bar is drawn only for a person watching; a script's log gets the messages alone.
     ui.EnableProgressBar(&err == &std::cerr && isatty(STDERR_FILENO) == 1);
     RealClock clock;
-    const bool done = RunMainUnitCommand(parsed, ReadMaintenancePassword(), ui, clock);
-    return done && ui.FailureCount() == 0 ? 0 : 1;
+    const int status = RunMainUnitCommand(parsed, ReadMaintenancePassword(), ui, clock, out);
+    if (status != 0) return status;
+    return ui.FailureCount() == 0 ? 0 : 1;
 }
 
 }  // namespace
@@ -87,6 +89,9 @@ int RunMainUnitCli(const std::vector<std::string>& arguments, std::ostream& out,
 int RunVornexCli(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) {
     if (!arguments.empty() && IsMainUnitCommand(arguments[0])) {
         return RunMainUnitCli(arguments, out, err);
+    }
+    if (!arguments.empty() && IsSnapshotsCommand(arguments[0])) {
+        return RunSnapshotsCommand({arguments.begin() + 1, arguments.end()}, out, err);
     }
     const CliArguments parsed = ParseCliArguments(arguments);
     if (!parsed.Error.empty()) {
