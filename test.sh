@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # Installs what the build and the tests need, builds the tool twice (normal, and with
-# AddressSanitizer + UndefinedBehaviorSanitizer) and runs every test in both builds.
+# AddressSanitizer + UndefinedBehaviorSanitizer) and runs every test in both builds, builds the
+# fuzz targets with clang and runs each briefly, and runs the threaded tests under ThreadSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/packages.sh
-vornex_install_packages "${VORNEX_TEST_PACKAGES[@]}"
+# shellcheck disable=SC2046 # the node package names are single words
+vornex_install_packages "${VORNEX_TEST_PACKAGES[@]}" $(vornex_node_packages)
+vornex_install_browser_test_modules
 
 jobs=$(nproc 2>/dev/null || echo 2)
 
@@ -25,6 +28,9 @@ build_and_test build -DBUILD_TESTING=ON -DVORNEX_WITH_GUI=ON -DVORNEX_BUILD_BENC
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 build_and_test build-asan -DVORNEX_SANITIZE=address -DBUILD_TESTING=ON -DVORNEX_WITH_GUI=ON
+# The fuzz targets (fuzz/): clang, ASan + UBSan, each run for a few seconds on its seeds.
+CC=clang CXX=clang++ build_and_test build-fuzz -DVORNEX_FUZZ=ON -DCMAKE_C_COMPILER=clang \
+    -DCMAKE_CXX_COMPILER=clang++
 if [ -f scripts/tsan-labels ]; then
     CTEST_EXTRA=(-L "$(cat scripts/tsan-labels)")
     export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1

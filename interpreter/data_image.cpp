@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "interpreter/terminal_record.h"
 #include "phonebook/edit_check.h"
 #include "phonebook/header_record.h"
 #include "phonebook/phone_book_bank.h"
@@ -10,9 +11,7 @@
 
 std::string g_szStartDir;
 
-void InitialiseInterpreterAreas() {
-    // Nothing yet: the interpreter's areas and terminal records come with the interpreter.
-}
+void InitialiseInterpreterAreas() { ResetTerminals(); }
 
 void InitialiseDataImage() {
     std::error_code ec;

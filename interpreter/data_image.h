@@ -17,6 +17,5 @@ extern std::string g_szStartDir;
 //  - every UsageGroupList empty.
 void InitialiseDataImage();
 
-// The interpreter's own areas and terminals. Their layout and initial content belong to the
-// data-setting interpreter, which is not built yet; this is where it will set them up.
+// The interpreter's own areas: every terminal idle with a blank display line.
 void InitialiseInterpreterAreas();

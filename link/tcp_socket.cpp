@@ -62,25 +62,57 @@ int CTcpSocket::Attach(int handle, int type) {
     return 1;
 }
 
-int CTcpSocket::BindListen(const ListenParams& params) {
-    if (m_hSocket == -1) return 0;
+namespace {
+
+enum class ListenStep { Done, Bind, Listen };
+
+// SO_REUSEADDR, bind and listen; the step that failed, errno telling why.
+ListenStep BindAndListen(int handle, const ListenParams& params) {
     int on = 1;
-    if (setsockopt(m_hSocket, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) != 0) return 0;
+    if (setsockopt(handle, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) != 0) return ListenStep::Bind;
     sockaddr_in address{};
     address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_ANY);
     address.sin_port = htons(params.port);
-    if (bind(m_hSocket, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    if (inet_pton(AF_INET, params.address.c_str(), &address.sin_addr) != 1) {
+        errno = EINVAL;
+        return ListenStep::Bind;
+    }
+    if (bind(handle, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        return ListenStep::Bind;
+    }
+    if (listen(handle, params.backlog) != 0) return ListenStep::Listen;
+    return ListenStep::Done;
+}
+
+}  // namespace
+
+int CTcpSocket::BindListen(const ListenParams& params) {
+    if (m_hSocket == -1) return 0;
+    ListenStep failed = BindAndListen(m_hSocket, params);
+    if (failed == ListenStep::Bind) {
         std::string text = "\nバインドに失敗しました。\nerr:" + std::to_string(errno);
         m_ui.MessageBox(m_owner, text, kErrorCaption, MessageStyle::Error);
         return 0;
     }
-    if (listen(m_hSocket, params.backlog) != 0) {
+    if (failed == ListenStep::Listen) {
         m_ui.MessageBox(m_owner, "\nlisten()に失敗しました。\n", kErrorCaption,
                         MessageStyle::Error);
         return 0;
     }
     return 1;
+}
+
+int CTcpSocket::BindListenQuiet(const ListenParams& params, ListenFailure* failure) {
+    ListenFailure result;
+    if (m_hSocket == -1) {
+        result = {ListenFailure::Create, EBADF};
+    } else {
+        ListenStep step = BindAndListen(m_hSocket, params);
+        if (step == ListenStep::Done) return 1;
+        result = {step == ListenStep::Bind ? ListenFailure::Bind : ListenFailure::Listen, errno};
+    }
+    if (failure != nullptr) *failure = result;
+    return 0;
 }
 
 int CTcpSocket::AcceptInto(CTcpSocket& out) {

@@ -29,9 +29,20 @@
 #include "platform/clock.h"
 #include "platform/ui_port.h"
 
+// The address that listens on every local address; kLoopbackAddress only this computer.
+inline constexpr const char* kAnyAddress = "0.0.0.0";
+inline constexpr const char* kLoopbackAddress = "127.0.0.1";
+
 struct ListenParams {
     std::uint16_t port;  // host order; 0 lets the system choose (see LocalPort)
     int backlog;
+    std::string address = kAnyAddress;  // dotted IPv4 address to bind to
+};
+
+// Why opening a listening socket failed: the step and the system's error number.
+struct ListenFailure {
+    enum Step { None, Create, Bind, Listen } step = None;
+    int error = 0;
 };
 
 // Starts a helper program with an argument vector; see StartHelperProgram.
@@ -54,9 +65,12 @@ class CTcpSocket {
     int Create(int type);
     // Takes over a connected socket handle (a socket pair in tests, say); 0 when one is held.
     int Attach(int handle, int type = kSocketTypeStream);
-    // SO_REUSEADDR, bind to all addresses and the port, listen. Bind and listen failures show
-    // a message owned by the owner window.
+    // SO_REUSEADDR, bind to the address and port, listen. Bind and listen failures show a
+    // message owned by the owner window (an address that is not dotted IPv4 fails the bind).
     int BindListen(const ListenParams& params);
+    // As BindListen without any message: 1, or 0 with the step that failed and the system's
+    // error number in *failure.
+    int BindListenQuiet(const ListenParams& params, ListenFailure* failure = nullptr);
     // Waits without limit for a connection and hands it to the idle object out.
     int Accept(CTcpSocket& out);
     // As Accept, waiting at most the given seconds (0 or less: no limit).

@@ -2,8 +2,29 @@
 # missing. Sourced by run.sh and test.sh.
 
 VORNEX_BUILD_PACKAGES=(build-essential cmake pkg-config libxml2-dev libwxgtk3.2-dev fonts-noto-cjk)
+# The fuzz targets: clang with its sanitizer and libFuzzer run-time, llvm-symbolizer for reports.
+VORNEX_FUZZ_PACKAGES=(clang libclang-rt-14-dev llvm)
 VORNEX_TEST_PACKAGES=("${VORNEX_BUILD_PACKAGES[@]}" libgtest-dev libgmock-dev libbenchmark-dev
-    xvfb xauth)
+    xvfb xauth chromium firefox-esr "${VORNEX_FUZZ_PACKAGES[@]}")
+
+# Node.js for the browser tests: Debian's nodejs and npm, only when no node 18 or later is there.
+vornex_node_packages() {
+    local major
+    major=$(node -p 'process.versions.node.split(".")[0]' 2>/dev/null || echo 0)
+    if [ "${major:-0}" -lt 18 ]; then
+        echo nodejs npm
+    fi
+}
+
+# The browser tests' driver library, pinned by tests/browser/package-lock.json. No browser is
+# downloaded: the tests use the Debian browsers.
+vornex_install_browser_test_modules() {
+    local dir=tests/browser
+    if [ ! -d "$dir/node_modules" ] || [ "$dir/package-lock.json" -nt "$dir/node_modules/.package-lock.json" ]; then
+        echo "Installing the browser tests' node modules"
+        (cd "$dir" && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error)
+    fi
+}
 
 vornex_install_packages() {
     local missing=()

@@ -8,13 +8,8 @@
 //   ... the tool connects to 127.0.0.1:sim.Port() ...
 //   sim.WaitForSessions(1, 10s);  sim.Reports();  sim.Stop();
 //
-// One session per connection of the tool, one at a time: read the plain connection.xml request
-// and its CryptoKey, answer with the device data (enciphered from here on), connect back to the
-// tool's address on the callback port, fetch file_list.xml (first without credentials, then
-// with Basic credentials), then either serve the listed downloads (401 to a request without
-// credentials, the document to the authorised one) or fetch every listed upload and store it
-// into the data folder. Faults from the options make it misbehave on purpose. Every wait for the
-// tool is bounded by options.waitSeconds; Stop ends a running session at once.
+// One session per connection of the tool, one at a time (sim/sim_session.h says what a session
+// does). Stop ends a running session at once.
 #pragma once
 
 #include <atomic>
@@ -73,8 +68,7 @@ class CMainUnitSim {
     std::vector<SimSessionReport> Reports() const;
 
   private:
-    class CSession;
-    friend class CSession;
+    friend class CSimSession;
 
     void Log(std::string_view line);
     void RegisterSocket(int handle);

@@ -1,0 +1,49 @@
+// What the targets that read files need: a UiPort that answers every message box with OK and
+// keeps nothing (a run makes millions of calls), and a folder of the process's own for the
+// input file, removed at exit.
+#pragma once
+
+#include <unistd.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <string_view>
+
+#include "platform/ui_port.h"
+
+class CQuietUiPort : public UiPort {
+  public:
+    MessageResult MessageBox(WindowHandle, std::string_view, std::string_view,
+                             MessageStyle) override {
+        return MessageResult::Ok;
+    }
+    WindowHandle FindWindow(std::string_view) override { return 0; }
+    bool PostMessage(WindowHandle, unsigned, long) override { return false; }
+    void PumpMessages(int) override {}
+    void ShowWaitCursor(bool) override {}
+};
+
+class CFuzzFolder {
+  public:
+    CFuzzFolder()
+        : m_path(std::filesystem::temp_directory_path() /
+                 ("vornex-fuzz-" + std::to_string(::getpid()))) {
+        std::filesystem::create_directories(m_path);
+    }
+    ~CFuzzFolder() {
+        std::error_code ec;
+        std::filesystem::remove_all(m_path, ec);
+    }
+    // Writes the bytes to the named file in the folder and returns its path.
+    std::filesystem::path Write(const std::string& name, std::string_view bytes) const {
+        const std::filesystem::path path = m_path / name;
+        std::ofstream(path, std::ios::binary | std::ios::trunc)
+            .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        return path;
+    }
+
+  private:
+    std::filesystem::path m_path;
+};

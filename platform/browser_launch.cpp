@@ -1,0 +1,65 @@
+#include "platform/browser_launch.h"
+
+#include <cstdlib>
+
+#include "platform/process.h"
+
+namespace {
+
+std::vector<std::string> SplitAt(const std::string& text, char separator) {
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        std::size_t end = text.find(separator, start);
+        if (end == std::string::npos) end = text.size();
+        if (end > start) parts.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return parts;
+}
+
+std::vector<std::string> CommandFor(const std::string& command, const std::string& url) {
+    std::vector<std::string> arguments;
+    for (std::string& word : SplitAt(command, ' ')) {
+        for (std::string& piece : SplitAt(word, '\t')) arguments.push_back(std::move(piece));
+    }
+    if (arguments.empty()) return arguments;
+    bool placed = false;
+    for (std::size_t i = 1; i < arguments.size(); ++i) {
+        if (arguments[i] == "%s") {
+            arguments[i] = url;
+            placed = true;
+        }
+    }
+    if (!placed) arguments.push_back(url);
+    return arguments;
+}
+
+}  // namespace
+
+std::vector<std::vector<std::string>> BrowserCommands(const std::string& url,
+                                                      const char* vornexBrowser,
+                                                      const char* browser) {
+    std::vector<std::vector<std::string>> commands;
+    auto add = [&](const std::string& command) {
+        std::vector<std::string> arguments = CommandFor(command, url);
+        if (!arguments.empty()) commands.push_back(std::move(arguments));
+    };
+    if (vornexBrowser != nullptr && *vornexBrowser != '\0') {
+        add(vornexBrowser);
+        return commands;
+    }
+    if (browser != nullptr) {
+        for (const std::string& entry : SplitAt(browser, ':')) add(entry);
+    }
+    if (commands.empty()) add("xdg-open");
+    return commands;
+}
+
+bool OpenUrlInBrowser(const std::string& url) {
+    for (const std::vector<std::string>& command :
+         BrowserCommands(url, std::getenv("VORNEX_BROWSER"), std::getenv("BROWSER"))) {
+        if (StartHelperProgram(command)) return true;
+    }
+    return false;
+}

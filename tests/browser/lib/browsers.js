@@ -1,0 +1,54 @@
+// Starts Debian's Chromium or Firefox ESR headless through puppeteer-core (no browser download).
+'use strict';
+const fs = require('node:fs');
+const os = require('node:os');
+const path = require('node:path');
+const puppeteer = require('puppeteer-core');
+
+const EXECUTABLES = {
+  chromium: ['/usr/bin/chromium', '/usr/bin/chromium-browser'],
+  firefox: ['/usr/bin/firefox-esr', '/usr/bin/firefox'],
+};
+
+function executableFor(name) {
+  const found = EXECUTABLES[name].find((p) => fs.existsSync(p));
+  if (!found) throw new Error(`no ${name} executable found (looked for ${EXECUTABLES[name].join(', ')})`);
+  return found;
+}
+
+// Returns { browser, close } ; close() also removes the fresh profile folder.
+async function launch(name) {
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), `vornex-${name}-`));
+  let browser;
+  if (name === 'chromium') {
+    browser = await puppeteer.launch({
+      executablePath: executableFor(name),
+      headless: true,
+      userDataDir: profile,
+      args: ['--no-sandbox', '--headless', '--disable-gpu', '--disable-background-networking',
+        '--disable-component-update', '--disable-sync', '--no-first-run', '--disable-dev-shm-usage',
+        '--lang=ja-JP', `--user-data-dir=${profile}`],
+    });
+  } else {
+    browser = await puppeteer.launch({
+      browser: 'firefox',
+      executablePath: executableFor(name),
+      headless: true,
+      userDataDir: profile,
+      extraPrefsFirefox: {
+        'intl.accept_languages': 'ja',
+        'browser.shell.checkDefaultBrowser': false,
+        'app.update.enabled': false,
+        'datareporting.policy.dataSubmissionEnabled': false,
+      },
+    });
+  }
+  return {
+    browser,
+    async close() {
+      try { await browser.close(); } finally { fs.rmSync(profile, { recursive: true, force: true }); }
+    },
+  };
+}
+
+module.exports = { launch };

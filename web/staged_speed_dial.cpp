@@ -1,0 +1,150 @@
+#include "web/staged_speed_dial.h"
+
+#include <string>
+
+#include "phonebook/edit_check.h"
+#include "phonebook/field_rules.h"
+#include "phonebook/fixed_field.h"
+#include "phonebook/speed_dial.h"
+#include "phonebook/usage_group_list.h"
+
+std::array<UsageRetryMark, kSpeedDialCount> g_UsageRetryMarks;
+
+namespace {
+
+constexpr int kBlockSize = 50;
+
+bool HasContent(const SpeedDialEntry& entry) {
+    return entry.PhoneNumber[0] != '\0' || entry.Reading[0] != '\0' || entry.Name[0] != '\0';
+}
+
+void SetMark(int number, std::string_view mark, std::string_view usage) {
+    UsageRetryMark& retry = g_UsageRetryMarks[static_cast<std::size_t>(number)];
+    SetFieldText(retry.Mark, mark);
+    SetFieldText(retry.RefusedUsage, usage);
+}
+
+bool IsListFullFor(int usage, int number) {
+    const UsageGroup& group = UsageGroupList[static_cast<std::size_t>(usage - kFirstGroupUsage)];
+    return group.Count >= kUsageGroupMembers && !IsUsageGroupMember(usage, number);
+}
+
+// Usage, group and trunk group of a staged entry that has a phone number, reading or name. True
+// when the entry breaks the usage rule.
+bool StoreStagedUsage(int number, SpeedDialEntry& entry, const SpeedDialEntry& old,
+                      const ExchangeRecord& record, int& flags) {
+    for (std::size_t i = 0; i < 2 && record.SpeedDialGroup[i] != '\0'; ++i) {
+        entry.SpeedDialGroup[i] = record.SpeedDialGroup[i] == ',' ? ' ' : record.SpeedDialGroup[i];
+    }
+    entry.TrunkGroup = record.TrunkGroup & 7;
+    if (entry.TrunkGroup > 6) entry.TrunkGroup = 0;
+
+    const bool hasPhone = entry.PhoneNumber[0] != '\0';
+    const int usage = UsageValue(FieldText(record.Usage));
+    bool usageError = false;
+    if (usage >= 0 && usage <= 2) {
+        RemoveFromUsageGroups(number);
+        if (usage != 0) SetFieldText(entry.Usage, std::to_string(usage));
+        usageError = usage == 0 && hasPhone;
+    } else if (usage >= kFirstGroupUsage && usage <= kLastGroupUsage) {
+        if (JoinUsageGroup(usage, number)) {
+            SetFieldText(entry.Usage, std::to_string(usage));
+            SetMark(number, "  ", "");
+        } else {
+            entry.Usage = old.Usage;
+            SetMark(number, "NG", std::to_string(usage));
+            flags |= kStagedUsageRefused;
+        }
+    } else {
+        usageError = hasPhone;
+    }
+    if (FieldText(entry.Usage).size() == 3) {
+        SetFieldText(entry.SpeedDialGroup, "01");
+        entry.TrunkGroup = 0;
+    }
+    return usageError;
+}
+
+void RecheckBlock(int last) {
+    for (int number = last - (kBlockSize - 1); number <= last; ++number) {
+        ExchangeRecord record;
+        GetSpeedDial(StagingBank, number, record);
+        record.TrunkGroup = TrunkGroupValue(record.TrunkGroup);
+        UsageRetryMark& retry = g_UsageRetryMarks[static_cast<std::size_t>(number)];
+        if (FieldText(retry.Mark) == "NG") {
+            const int usage = UsageValue(FieldText(retry.RefusedUsage));
+            const bool hasPhone = record.PhoneNumber[0] != '\0';
+            const bool hasContent = hasPhone || record.Reading[0] != '\0' || record.Name[0] != '\0';
+            if (usage >= kFirstGroupUsage && usage <= kLastGroupUsage) {
+                if (IsListFullFor(usage, number)) {
+                    if (!hasPhone && NumericUsage(FieldText(record.Usage)) == 0) {
+                        record = ExchangeRecord::Empty();
+                    }
+                } else if (hasContent) {
+                    SetFieldText(record.Usage, FieldText(retry.RefusedUsage));
+                    SetFieldText(retry.Mark, "  ");
+                }
+            }
+        }
+        PutWorkingSpeedDial(number, record);
+    }
+}
+
+}  // namespace
+
+void ClearUsageRetryMarks() { g_UsageRetryMarks.fill(UsageRetryMark{}); }
+
+unsigned char TrunkGroupValue(unsigned char trunk) {
+    return trunk >= '0' && trunk <= '6' ? static_cast<unsigned char>(trunk - '0') : trunk;
+}
+
+int PutStagedSpeedDial(int number, const ExchangeRecord& record) {
+    if (number < 0 || number >= kSpeedDialCount) return -1;
+    SpeedDialEntry& entry = StagingBank.SpeedDial[static_cast<std::size_t>(number)];
+    const SpeedDialEntry old = entry;
+    StoreSpeedDialText(entry, record);
+
+    int flags = 0;
+    bool usageError = false;
+    if (HasContent(entry)) {
+        usageError = StoreStagedUsage(number, entry, old, record, flags);
+    } else {
+        // No phone number, reading or name: no usage, and so in no usage list.
+        RemoveFromUsageGroups(number);
+    }
+
+    if (UsageValue(FieldText(record.Usage)) == 0 && entry.PhoneNumber[0] == '\0') {
+        entry = SpeedDialEntry{};
+        RemoveFromUsageGroups(number);
+        flags |= kStagedErased;
+        if (g_bUsageError && g_nUsageErrorNumber == number) ClearUsageError();
+    }
+
+    if (usageError) {
+        flags |= kStagedUsageError;
+        if (!g_bUsageError) {
+            g_bUsageError = true;
+            g_nUsageErrorNumber = number;
+        }
+    } else {
+        WorkingBank.SpeedDial[static_cast<std::size_t>(number)] = entry;
+        flags |= kStagedCopied;
+    }
+    if (g_bUsageError) return flags;
+
+    if (number % kBlockSize == kBlockSize - 1) {
+        RecheckBlock(number);
+        flags |= kStagedBlockChecked;
+    }
+    return flags;
+}
+
+void PutWorkingSpeedDial(int number, const ExchangeRecord& record) {
+    if (number < 0 || number >= kSpeedDialCount) return;
+    if (number % kBlockSize == 0) {
+        for (int i = number; i < number + kBlockSize; ++i) {
+            WorkingBank.SpeedDial[static_cast<std::size_t>(i)] = SpeedDialEntry{};
+        }
+    }
+    PutSpeedDialChecked(WorkingBank, number, record);
+}
