@@ -17,6 +17,7 @@
 #include "cli/snapshot_list.h"
 #include "cli/terminal_password.h"
 #include "interpreter/data_image.h"
+#include "operations/history_overflow.h"
 #include "phonebook/local_files.h"
 #include "phonebook/phone_book_bank.h"
 #include "platform/clock.h"
@@ -38,7 +39,7 @@ void PrintCp932(std::ostream& out, std::string_view text) {
     out.flush();
 }
 
-bool RunCommand(const CliArguments& arguments, std::ostream& out, UiPort& ui) {
+bool RunCommand(const CliArguments& arguments, std::ostream& out, CConsoleUiPort& ui) {
     switch (arguments.Command) {
         case CliCommand::Convert:
             return LoadPhoneBook(arguments.Files[0], arguments.FileKind, ui) &&
@@ -52,6 +53,9 @@ bool RunCommand(const CliArguments& arguments, std::ostream& out, UiPort& ui) {
             if (!CheckChosenFileForLoad(arguments.Files[0], ui)) return false;
             if (!LoadCallHistoryCsv(arguments.Files[0], ui)) return false;
             PrintCp932(out, FormatCallHistoryDump());
+            if (std::string note = CallHistoryLeftOutNote(arguments.Files[0]); !note.empty()) {
+                ui.Note(note);
+            }
             return true;
         case CliCommand::Check:
         case CliCommand::Help:

@@ -1,6 +1,8 @@
 #include "cli/main_unit_commands.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <system_error>
@@ -9,6 +11,7 @@
 #include "cli/console_ui_port.h"
 #include "link/file_list.h"
 #include "link/main_unit_link.h"
+#include "operations/history_overflow.h"
 #include "operations/main_unit_input.h"
 #include "operations/main_unit_operations.h"
 #include "operations/phone_book_diff.h"
@@ -18,6 +21,7 @@
 #include "phonebook/phone_book_bank.h"
 #include "platform/chosen_file_check.h"
 #include "platform/clock.h"
+#include "platform/failure_reason.h"
 #include "platform/system_info.h"
 
 namespace {
@@ -121,8 +125,13 @@ int DiffCommand(const std::string& folder, const std::string& password, CMainUni
     return CountDifferences(blocks) == 0 ? 0 : 1;
 }
 
+// Says how many records of a call-history file the table had no room for.
+void NoteRecordsLeftOut(const std::filesystem::path& path, CConsoleUiPort& ui) {
+    if (std::string note = CallHistoryLeftOutNote(path); !note.empty()) ui.Note(note);
+}
+
 bool ReadHistoryCommand(const MainUnitArguments& arguments, const std::string& folder,
-                        const std::string& password, CMainUnitLink& link, UiPort& ui,
+                        const std::string& password, CMainUnitLink& link, CConsoleUiPort& ui,
                         Clock& clock) {
     PostProgress(ui, 0);
     const int result = ReadCallHistoryFromMainUnit(link, folder, password, clock);
@@ -131,8 +140,26 @@ bool ReadHistoryCommand(const MainUnitArguments& arguments, const std::string& f
     PostProgress(ui, 100);
     ui.MessageBox(0, "\n内線着信履歴データの読込が正常に終了しました。\n",
                   "内線着信履歴データの読込の終了", MessageStyle::Information);
+    NoteRecordsLeftOut(std::filesystem::path(folder) / "naityaklog.txt", ui);
     if (!arguments.CsvFile.empty()) return SaveCallHistoryCsv(arguments.CsvFile, ui, clock) == 1;
     return true;
+}
+
+// Says which setting kept the password from being used: VORNEX_PASSWORD missing without a
+// terminal to ask on, or not four digits.
+void NotePasswordProblem(bool given) {
+    const char* variable = std::getenv("VORNEX_PASSWORD");
+    if (!given) {
+        NoteFailureText("VORNEX_PASSWORD",
+                        "not set, and no terminal to ask for the password on; "
+                        "set VORNEX_PASSWORD to the four-digit password");
+    } else if (variable != nullptr) {
+        NoteFailureText("VORNEX_PASSWORD", "must be the four-digit maintenance password (" +
+                                               std::to_string(std::strlen(variable)) +
+                                               " characters given)");
+    } else {
+        NoteFailureText("password", "must be four digits");
+    }
 }
 
 bool SpeedDialBlocksChosen(const MainUnitArguments& arguments) {
@@ -185,7 +212,11 @@ int RunMainUnitCommand(const MainUnitArguments& arguments,
     std::string host;
     const HostCheck check = CheckHostText(arguments.Host, host);
     if (check != HostCheck::Ok) return Refuse(ui, HostCheckMessage(check)) ? 0 : failed;
-    if (!password || !IsValidPassword(*password)) return Refuse(ui, kPasswordMessage) ? 0 : failed;
+    if (!password || !IsValidPassword(*password)) {
+        NotePasswordProblem(password.has_value());
+        Refuse(ui, kPasswordMessage);
+        return failed;
+    }
     const std::optional<std::string> folder = WorkFolderOf(arguments.Folder, ui);
     if (!folder) return failed;
     if (!LoadCommandTables(arguments, *folder, ui)) return failed;

@@ -17,6 +17,7 @@
 #include "phonebook/record_file.h"
 #include "phonebook/text_replace.h"
 #include "phonebook/transfer_documents.h"
+#include "platform/failure_reason.h"
 #include "platform/file_bytes.h"
 #include "platform/path_text.h"
 #include "platform/system_info.h"
@@ -170,7 +171,10 @@ std::string_view LoadDocument(const std::filesystem::path& path, int kind) {
     std::error_code ec;
     if (std::filesystem::is_directory(path, ec)) return kNoFile;
     std::optional<std::string> bytes = ReadWholeFile(path);
-    if (!bytes) return kNoFile;
+    if (!bytes) {
+        NoteFailure(path.string(), errno);
+        return kNoFile;
+    }
     FilePtr file;
     std::filesystem::path temp = CreateLoadTempFile(path, file);
     if (temp.empty()) return kNoFile;
@@ -229,6 +233,14 @@ bool SaveDocument(const std::filesystem::path& path, int kind, Clock& clock) {
     return WriteWholeFile(path, document);
 }
 
+// A system failure on the load's or save's own intermediate file is told as one of the file the
+// user chose.
+void NameTheChosenFile(const std::filesystem::path& path) {
+    if (std::optional<FailureReason> failure = TakeFailureReason()) {
+        NoteFailureText(path.string(), failure->reason);
+    }
+}
+
 bool ValidKind(int kind) { return kind == kLocalFileSpeedDial || kind == kLocalFileExtension; }
 
 }  // namespace
@@ -277,6 +289,7 @@ int LoadLocalFile(const std::filesystem::path& path, int kind, UiPort& ui, Windo
     std::string notice;
     if (failure.empty()) notice = LoadNoticeText(CheckLocalFile(path, kind), path, kind);
     ui.ShowWaitCursor(false);
+    if (!failure.empty()) NameTheChosenFile(path);
     if (failure.empty()) {
         if (!notice.empty()) {
             ui.MessageBox(owner, notice, kLoadNoticeCaption, MessageStyle::Information);
@@ -312,6 +325,7 @@ int SaveLocalFile(const std::filesystem::path& path, int kind, UiPort& ui, Clock
     }
     ui.ShowWaitCursor(false);
     if (saved) return 1;
+    NameTheChosenFile(path);
     ui.MessageBox(owner, kSaveError, kErrorCaption, MessageStyle::Warning);
     return 0;
 }

@@ -50,6 +50,11 @@ class ExpectMessage : public wxExpectModalBase<wxMessageDialog, ExpectMessage> {
     int m_answer;
 };
 
+// While true, a modal dialog that no wxTEST_DIALOG expects is shown for real (a test that takes
+// a screenshot of a toolkit's own box and then answers it itself); false otherwise, and then such
+// a dialog fails the test.
+extern bool g_bModalDialogsShow;
+
 // Runs the event loop for the given time.
 void RunEventsFor(std::chrono::milliseconds duration);
 // Runs the event loop until the condition holds; false when it did not within the time-out.
