@@ -105,6 +105,12 @@ wxStaticText* AddLabel(wxWindow* dialog, int id, const wxString& text, int x, in
     return label;
 }
 
+wxButton* AddButton(wxWindow* dialog, int id, const char* text, int x, int y, int width,
+                    int height) {
+    const wxRect r = DluRect(dialog, x, y, width, height);
+    return new wxButton(dialog, id, wxString::FromUTF8(text), r.GetPosition(), r.GetSize());
+}
+
 void AddOkCancelButtons(wxWindow* dialog, int okX, int cancelX, int y) {
     const wxRect ok = DluRect(dialog, okX, y, 50, 14);
     auto* okButton = new wxButton(dialog, wxID_OK, "OK", ok.GetPosition(), ok.GetSize());

@@ -11,6 +11,7 @@
 #include <wx/string.h>
 #include <wx/toplevel.h>
 
+class wxButton;
 class wxDialog;
 class wxStaticText;
 class wxWindow;
@@ -26,6 +27,10 @@ wxSize DluSize(wxWindow* window, int width, int height);
 // A static text at the rectangle (dialog units), wrapped to its width.
 wxStaticText* AddLabel(wxWindow* dialog, int id, const wxString& text, int x, int y, int width,
                        int height, long style = 0);
+
+// A push button at the rectangle (dialog units); the text is UTF-8.
+wxButton* AddButton(wxWindow* dialog, int id, const char* text, int x, int y, int width,
+                    int height);
 
 // The default "OK" button and the "ｷｬﾝｾﾙ" button (50 x 14 dialog units) on one row.
 void AddOkCancelButtons(wxWindow* dialog, int okX, int cancelX, int y);

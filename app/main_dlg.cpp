@@ -9,6 +9,9 @@
 #include <new>
 
 #include "app/dialog_layout.h"
+#include "app/edit_menu_dlg.h"
+#include "app/file_kind_dlg.h"
+#include "app/history_menu_dlg.h"
 #include "app/wx_ui_port.h"
 #include "link/main_unit_link.h"
 #include "phonebook/edit_check.h"
@@ -45,24 +48,20 @@ CMainDlg::CMainDlg(wxWindow* parent, ToolContext& context)
         const wxRect r = DluRect(this, x, y, w, h);
         return new wxStaticBox(this, wxID_ANY, Text(text), r.GetPosition(), r.GetSize());
     };
-    auto addButton = [this](int id, const char* text, int x, int y, int w, int h) {
-        const wxRect r = DluRect(this, x, y, w, h);
-        return new wxButton(this, id, Text(text), r.GetPosition(), r.GetSize());
-    };
     addGroup("電話帳データ", 7, 7, 189, 166);
-    m_buttons[0] = addButton(IDC_READ_PHONEBOOK, "電話帳データの読込", 12, 20, 80, 40);
-    m_buttons[1] = addButton(IDC_WRITE_PHONEBOOK, "電話帳データの書込", 103, 20, 80, 40);
-    m_buttons[2] = addButton(IDC_EDIT_PHONEBOOK, "電話帳データの編集", 12, 73, 80, 40);
+    m_buttons[0] = AddButton(this, IDC_READ_PHONEBOOK, "電話帳データの読込", 12, 20, 80, 40);
+    m_buttons[1] = AddButton(this, IDC_WRITE_PHONEBOOK, "電話帳データの書込", 103, 20, 80, 40);
+    m_buttons[2] = AddButton(this, IDC_EDIT_PHONEBOOK, "電話帳データの編集", 12, 73, 80, 40);
     AddLabel(this, wxID_ANY, Text(kCautionText), 11, 121, 181, 51);
     addGroup("内線着信履歴", 7, 181, 189, 56);
-    m_buttons[3] = addButton(IDC_READ_HISTORY, "内線着信履歴の読込", 12, 193, 80, 40);
+    m_buttons[3] = AddButton(this, IDC_READ_HISTORY, "内線着信履歴の読込", 12, 193, 80, 40);
     m_buttons[4] =
-        addButton(IDC_SHOW_HISTORY, "内線着信履歴の\n表示・ファイル操作", 103, 193, 80, 40);
+        AddButton(this, IDC_SHOW_HISTORY, "内線着信履歴の\n表示・ファイル操作", 103, 193, 80, 40);
     m_pVersion =
         AddLabel(this, IDC_VERSION, Text("バージョン： \tVer ") + VORNEX_VERSION, 13, 242, 97, 11);
     m_pSupported = AddLabel(this, IDC_SUPPORTED_VERSIONS, Text("対応主装置版数：「1-X」～「5-X」"),
                             13, 255, 100, 9);
-    m_buttons[5] = addButton(IDC_EXIT, "終了", 134, 245, 49, 19);
+    m_buttons[5] = AddButton(this, IDC_EXIT, "終了", 134, 245, 49, 19);
 
     // The duplicate-registration setting has no visible control: the check stays on all the time.
     wxStaticBox* hiddenGroup = addGroup("電話帳電話番号重複登録設定", 104, 65, 8, 9);
@@ -117,9 +116,23 @@ void CMainDlg::Unlock(int focusButtonId) {
     if (wxButton* button = Button(focusButtonId)) button->SetFocus();
 }
 
-void CMainDlg::OnEditMenu() {}
+void CMainDlg::OnEditMenu() {
+    LocalFileKind = 0;
+    {
+        CEditMenuDlg menu(this, m_context);
+        menu.ShowModal();
+    }
+    ShowNormal();
+}
 
-void CMainDlg::OnHistoryMenu() {}
+void CMainDlg::OnHistoryMenu() {
+    LocalFileKind = 0;
+    {
+        CHistoryMenuDlg menu(this, m_context);
+        menu.ShowModal();
+    }
+    ShowNormal();
+}
 
 bool CMainDlg::ConfirmExit() {
     return m_ui.MessageBox(WindowHandleOf(this), "　VORNEXを終了しますか？", "終了確認",

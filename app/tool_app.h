@@ -35,7 +35,7 @@ class CToolApp : public wxApp {
   private:
     WxUiPort m_ui;
     RealClock m_clock;
-    ToolContext m_context{m_ui, m_clock, m_pLink};
+    ToolContext m_context{m_ui, m_clock, m_pLink, m_csData};
 };
 
 wxDECLARE_APP(CToolApp);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <mutex>
 
 class Clock;
 class CMainUnitLink;
@@ -15,4 +16,7 @@ struct ToolContext {
     // The one link object: the main window creates it when still empty; it stays null only when
     // it could not be allocated.
     std::unique_ptr<CMainUnitLink>& link;
+    // The data lock (m_csData): held by each browser request, and by the menus and the local file
+    // operations around their access to the banks and the call-history table.
+    std::mutex& csData;
 };

@@ -1,12 +1,18 @@
 // The tool's own cost of a phone book read: a whole read against the simulated main unit on
 // loopback with the fake clock (so none of the protocol's pauses count), beside a plain copy of
-// the same document bytes over a loopback TCP connection.
+// the same document bytes over a loopback TCP connection. Both report wall time ("Time") and
+// the CPU time of the whole process, every thread counted ("CPU"). The read also names the
+// share of its wall time spent in fsync (the work and temporary files are each made durable
+// before they replace the old ones): fsync_ms and fsync_calls per read, fsync_share of the
+// wall time. The executable is linked with --wrap=fsync for that count.
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -15,25 +21,35 @@
 #include "link/main_unit_link.h"
 #include "platform/clock.h"
 #include "platform/file_bytes.h"
+#include "platform/silent_ui_port.h"
 #include "platform/temp_file.h"
 #include "sim/main_unit_sim.h"
 #include "sim/sample_data.h"
 #include "sim/sim_documents.h"
-#include "tests/support/free_port.h"
+#include "support/fake_clock.h"
+#include "support/free_port.h"
+
+// Every fsync of the process goes through here (the linker's --wrap), timed.
+std::atomic<long long> g_fsyncNanoseconds{0};
+std::atomic<long long> g_fsyncCalls{0};
+extern "C" int __real_fsync(int fd);
+extern "C" int __wrap_fsync(int fd) {
+    auto start = std::chrono::steady_clock::now();
+    int result = __real_fsync(fd);
+    g_fsyncNanoseconds += std::chrono::duration_cast<std::chrono::nanoseconds>(
+                              std::chrono::steady_clock::now() - start)
+                              .count();
+    ++g_fsyncCalls;
+    return result;
+}
 
 namespace {
 
 // Finds the progress window, so that the link's progress posts are made, and drops them.
-class CBenchUiPort : public UiPort {
+class CBenchUiPort : public CSilentUiPort {
   public:
-    MessageResult MessageBox(WindowHandle, std::string_view, std::string_view,
-                             MessageStyle) override {
-        return MessageResult::Ok;
-    }
     WindowHandle FindWindow(std::string_view) override { return 1; }
     bool PostMessage(WindowHandle, unsigned, long) override { return true; }
-    void PumpMessages(int) override {}
-    void ShowWaitCursor(bool) override {}
 };
 
 // A fresh folder under the system's temporary folder, removed at the end.
@@ -93,17 +109,31 @@ void BM_PhoneBookReadAgainstSimulatedMainUnit(benchmark::State& state) {
     link.SetWorkFolder(work.Path().string());
     link.SetHelperStarter([](const std::vector<std::string>&) { return true; });
 
+    g_fsyncNanoseconds = 0;
+    g_fsyncCalls = 0;
+    auto wallStart = std::chrono::steady_clock::now();
     for (auto _ : state) {
         if (link.ReadPhoneBook() != 0) {
             state.SkipWithError("phone book read failed");
             break;
         }
     }
+    double wallMs =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - wallStart)
+            .count();
+    double fsyncMs = static_cast<double>(g_fsyncNanoseconds.load()) / 1e6;
+    state.counters["fsync_ms"] = benchmark::Counter(fsyncMs, benchmark::Counter::kAvgIterations);
+    state.counters["fsync_calls"] = benchmark::Counter(static_cast<double>(g_fsyncCalls.load()),
+                                                       benchmark::Counter::kAvgIterations);
+    state.counters["fsync_share"] = wallMs > 0 ? fsyncMs / wallMs : 0.0;
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
                             static_cast<std::int64_t>(PhoneBookDocumentBytes(simData.Path())));
     sim.Stop();
 }
-BENCHMARK(BM_PhoneBookReadAgainstSimulatedMainUnit)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PhoneBookReadAgainstSimulatedMainUnit)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
 
 // One connection on loopback per iteration: connect, send the bytes, the receiver reads them
 // all, close.
@@ -158,7 +188,10 @@ void BM_PlainLoopbackCopyOfTheSameBytes(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
                             static_cast<std::int64_t>(size));
 }
-BENCHMARK(BM_PlainLoopbackCopyOfTheSameBytes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainLoopbackCopyOfTheSameBytes)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
 
 }  // namespace
 

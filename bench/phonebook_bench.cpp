@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "full_phone_book.h"
 #include "phonebook/edit_check.h"
 #include "phonebook/fixed_field.h"
 #include "phonebook/phone_book_bank.h"
@@ -21,6 +22,7 @@
 #include "phonebook/usage_group_list.h"
 #include "platform/clock.h"
 #include "platform/path_text.h"
+#include "support/fake_clock.h"
 
 namespace {
 
@@ -44,28 +46,6 @@ class ScratchFolder {
 ScratchFolder& Scratch() {
     static ScratchFolder folder;
     return folder;
-}
-
-// Every speed-dial number filled with a distinct phone number, a name, a reading and usage 1.
-void FillFullBook() {
-    static bool filled = false;
-    if (filled) return;
-    SetStartUpPhoneBook();
-    EmptyUsageGroupList();
-    for (int number = 0; number < kSpeedDialCount; ++number) {
-        ExchangeRecord record = ExchangeRecord::Empty();
-        char text[32];
-        std::snprintf(text, sizeof text, "0312%08d", number);
-        SetFieldText(record.PhoneNumber, text);
-        std::snprintf(text, sizeof text, "\x87\x40NAME%04d\x87\x8A", number);
-        SetFieldText(record.Name, text);
-        SetFieldText(record.Reading, "\xB6\xB2\xBC\xAC\xD2\xB2");
-        SetFieldText(record.Usage, "1");
-        SetFieldText(record.SpeedDialGroup, "05");
-        record.TrunkGroup = static_cast<unsigned char>(number % 7);
-        PutSpeedDial(number, record);
-    }
-    filled = true;
 }
 
 std::string SpeedDialFile() {

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 
+#include "cli/editor_arguments.h"
 #include "cli/main_unit_arguments.h"
 #include "phonebook/local_files.h"
 
@@ -32,6 +33,12 @@ Commands against a main unit (the password comes from VORNEX_PASSWORD or the ter
   restore --host HOST --snapshot DIR --blocks LIST [--extensions]
                                write a read snapshot back to the main unit
   snapshots [--folder DIR]     list the read snapshots (every read keeps one)
+
+Commands that serve the browser editor on this computer until standard input ends:
+  edit [--speed-dial FILE] [--extension-file FILE] [--port N] [--no-browser] [--save FILE]...
+                               edit a phone book in the browser, then save it
+  view-history FILE.csv [--port N] [--no-browser]
+                               show a call-history CSV file in the browser
 
 KIND is speed-dial (the speed-dial table: .dat3 or .csv files) or extension (the extension
 directory: .dat4 or .csv files).
@@ -191,7 +198,8 @@ CliArguments ParseCliArguments(const std::vector<std::string>& arguments) {
 }
 
 bool IsCliCommand(std::string_view name) {
-    return FindCommand(name) != nullptr || IsMainUnitCommand(name) || name == "snapshots";
+    return FindCommand(name) != nullptr || IsMainUnitCommand(name) || IsEditorCommand(name) ||
+           name == "snapshots";
 }
 
 std::string_view CliHelpText(std::string_view command) {
@@ -200,5 +208,6 @@ std::string_view CliHelpText(std::string_view command) {
     if (command == "history-dump") return kHistoryDumpHelp;
     if (command == "check") return kCheckHelp;
     if (IsMainUnitCommand(command)) return MainUnitHelpText(command);
+    if (IsEditorCommand(command)) return EditorHelpText(command);
     return kOverallHelp;
 }

@@ -10,10 +10,14 @@
 #include "cli/call_history_dump.h"
 #include "cli/check_command.h"
 #include "cli/cli_arguments.h"
+#include "cli/command_usage.h"
 #include "cli/console_ui_port.h"
+#include "cli/editor_arguments.h"
+#include "cli/editor_commands.h"
 #include "cli/main_unit_arguments.h"
 #include "cli/main_unit_commands.h"
 #include "cli/phone_book_dump.h"
+#include "cli/phone_book_load.h"
 #include "cli/snapshot_list.h"
 #include "cli/terminal_password.h"
 #include "interpreter/data_image.h"
@@ -24,14 +28,6 @@
 #include "platform/text_encoding.h"
 
 namespace {
-
-// Loads a chosen phone book file as the phone book menu's file load does. True when loaded.
-bool LoadPhoneBook(const std::filesystem::path& path, int kind, UiPort& ui) {
-    if (!CheckChosenFileForLoad(path, ui)) return false;
-    if (!LoadLocalFile(path, kind, ui)) return false;
-    ResetWorkingBanks();
-    return true;
-}
 
 // Prints CP932 text as UTF-8, converted in one piece.
 void PrintCp932(std::ostream& out, std::string_view text) {
@@ -69,14 +65,10 @@ int RunMainUnitCli(const std::vector<std::string>& arguments, std::ostream& out,
                    std::ostream& err) {
     const std::vector<std::string> options(arguments.begin() + 1, arguments.end());
     const MainUnitArguments parsed = ParseMainUnitArguments(arguments[0], options);
-    if (parsed.Help) {
-        out << MainUnitHelpText(arguments[0]);
-        return 0;
-    }
-    if (!parsed.Error.empty()) {
-        err << "vornex-cli: " << parsed.Error << "\n";
-        err << "Run 'vornex-cli " << arguments[0] << " --help' for help.\n";
-        return 1;
+    int status = 0;
+    if (!CommandShouldRun(arguments[0], parsed.Help, MainUnitHelpText(arguments[0]), parsed.Error,
+                          out, err, status)) {
+        return status;
     }
     InitialiseDataImage();
     CConsoleUiPort ui(err);
@@ -93,6 +85,9 @@ int RunMainUnitCli(const std::vector<std::string>& arguments, std::ostream& out,
 int RunVornexCli(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) {
     if (!arguments.empty() && IsMainUnitCommand(arguments[0])) {
         return RunMainUnitCli(arguments, out, err);
+    }
+    if (!arguments.empty() && IsEditorCommand(arguments[0])) {
+        return RunEditorCli(arguments, out, err);
     }
     if (!arguments.empty() && IsSnapshotsCommand(arguments[0])) {
         return RunSnapshotsCommand({arguments.begin() + 1, arguments.end()}, out, err);

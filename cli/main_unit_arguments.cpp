@@ -184,6 +184,17 @@ PhoneBookSave ParseSaveFile(std::string_view text) {
     return save;
 }
 
+bool AddSaveFile(std::string_view text, std::vector<PhoneBookSave>& saves, std::string& error) {
+    const PhoneBookSave save = ParseSaveFile(text);
+    if (save.kind == 0) {
+        error = "cannot tell the table of '" + std::string(text) +
+                "': use .dat3, .dat4, or speed-dial:FILE.csv or extension:FILE.csv";
+        return false;
+    }
+    saves.push_back(save);
+    return true;
+}
+
 MainUnitArguments ParseMainUnitArguments(std::string_view command,
                                          const std::vector<std::string>& arguments) {
     MainUnitArguments result;
@@ -239,13 +250,8 @@ MainUnitArguments ParseMainUnitArguments(std::string_view command,
         } else if (option == "--folder") {
             result.Folder = value;
         } else if (result.Command == MainUnitCommand::ReadPhoneBook && option == "--save") {
-            const PhoneBookSave save = ParseSaveFile(value);
-            if (save.kind == 0) {
-                return Failure(result, "cannot tell the table of '" + value +
-                                           "': use .dat3, .dat4, or speed-dial:FILE.csv or "
-                                           "extension:FILE.csv");
-            }
-            result.Saves.push_back(save);
+            std::string error;
+            if (!AddSaveFile(value, result.Saves, error)) return Failure(result, error);
         } else if (result.Command == MainUnitCommand::ReadHistory && option == "--csv") {
             result.CsvFile = value;
         } else if ((write || diff) && option == "--blocks") {

@@ -63,5 +63,8 @@ bool ParseBlockList(std::string_view text, std::array<int, kWriteSelCount>& sele
 // (.dat3 speed dial, .dat4 extension directory; a .csv file needs the prefix). 0 when unknown.
 PhoneBookSave ParseSaveFile(std::string_view text);
 
+// Parses a --save value into saves; false with the reason in error when the table is unknown.
+bool AddSaveFile(std::string_view text, std::vector<PhoneBookSave>& saves, std::string& error);
+
 // The help text of a main-unit command.
 std::string_view MainUnitHelpText(std::string_view command);

@@ -31,9 +31,42 @@ endfunction()
 function(vornex_test name)
     cmake_parse_arguments(ARG "" "LABEL" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
-    target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} vornex_test_support GTest::gtest GTest::gmock GTest::gtest_main)
     target_compile_definitions(${name} PRIVATE
         VORNEX_FIXTURES_DIR="${PROJECT_SOURCE_DIR}/tests/fixtures")
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES LABELS ${ARG_LABEL}
         DISCOVERY_TIMEOUT 60)
+endfunction()
+
+# vornex_label_threads(TEST_TARGET BASE_LABEL)
+# Gives every discovered test of the vornex_test target the labels BASE_LABEL and "threads" (the
+# thread-sanitizer build runs that label). The file runs after the discovery.
+function(vornex_label_threads target base_label)
+    set(label_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_threads_label.cmake)
+    file(WRITE ${label_file}
+        "foreach(test_name IN LISTS ${target}_TESTS)\n"
+        "    set_tests_properties(\"\${test_name}\" PROPERTIES LABELS \"${base_label};threads\")\n"
+        "endforeach()\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${label_file})
+endfunction()
+
+# vornex_serve_document_root(TARGET)
+# Copies the project's HTMLFiles/ beside the executable TARGET (the editor's document root is
+# found there at run time), again whenever a file in it changes.
+function(vornex_serve_document_root target)
+    set(source ${PROJECT_SOURCE_DIR}/HTMLFiles)
+    file(GLOB_RECURSE files CONFIGURE_DEPENDS ${source}/*)
+    get_target_property(folder ${target} RUNTIME_OUTPUT_DIRECTORY)
+    if(NOT folder)
+        set(folder ${CMAKE_CURRENT_BINARY_DIR})
+    endif()
+    set(stamp ${CMAKE_CURRENT_BINARY_DIR}/${target}_document_root.stamp)
+    add_custom_command(OUTPUT ${stamp}
+        COMMAND ${CMAKE_COMMAND} -E remove_directory ${folder}/HTMLFiles
+        COMMAND ${CMAKE_COMMAND} -E copy_directory ${source} ${folder}/HTMLFiles
+        COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
+        DEPENDS ${files}
+        COMMENT "Copying HTMLFiles beside ${target}")
+    add_custom_target(${target}_document_root DEPENDS ${stamp})
+    add_dependencies(${target} ${target}_document_root)
 endfunction()

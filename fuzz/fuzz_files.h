@@ -1,6 +1,5 @@
-// What the targets that read files need: a UiPort that answers every message box with OK and
-// keeps nothing (a run makes millions of calls), and a folder of the process's own for the
-// input file, removed at exit.
+// What the targets that read files need: the silent UiPort (it keeps nothing, and a run makes
+// millions of calls), and a folder of the process's own for the input file, removed at exit.
 #pragma once
 
 #include <unistd.h>
@@ -11,19 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/ui_port.h"
-
-class CQuietUiPort : public UiPort {
-  public:
-    MessageResult MessageBox(WindowHandle, std::string_view, std::string_view,
-                             MessageStyle) override {
-        return MessageResult::Ok;
-    }
-    WindowHandle FindWindow(std::string_view) override { return 0; }
-    bool PostMessage(WindowHandle, unsigned, long) override { return false; }
-    void PumpMessages(int) override {}
-    void ShowWaitCursor(bool) override {}
-};
+#include "platform/silent_ui_port.h"
 
 class CFuzzFolder {
   public:

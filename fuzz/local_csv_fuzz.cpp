@@ -6,7 +6,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const CFuzzFolder folder;
-    CQuietUiPort ui;
+    CSilentUiPort ui;
     const auto path = folder.Write("table.csv", FuzzText(data, size));
     (void)LoadLocalFile(path, kLocalFileSpeedDial, ui);
     (void)LoadLocalFile(path, kLocalFileExtension, ui);

@@ -5,7 +5,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const CFuzzFolder folder;
-    CQuietUiPort ui;
+    CSilentUiPort ui;
     const std::string_view bytes = FuzzText(data, size);
     (void)LoadLocalFile(folder.Write("table.dat3", bytes), kLocalFileSpeedDial, ui);
     (void)LoadLocalFile(folder.Write("table.dat4", bytes), kLocalFileExtension, ui);

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <optional>
 
-#include "link/xml_document.h"
+#include "platform/xml_document.h"
 #include "phonebook/header_record.h"
 #include "phonebook/transfer_documents.h"
 #include "platform/file_bytes.h"
@@ -37,6 +37,30 @@ void RemoveFile(const std::filesystem::path& path) {
 
 // The leading decimal number of a text, as a C conversion reads it (0 without digits).
 long LeadingNumber(const std::string& text) { return std::strtol(text.c_str(), nullptr, 10); }
+
+// The limit of a step made of several lines (a header block, a body read by lines), counted in
+// real time from its start, as the socket's own waits are.
+class CStepLimit {
+  public:
+    explicit CStepLimit(int seconds)
+        : m_total(std::chrono::seconds(seconds)), m_start(std::chrono::steady_clock::now()) {}
+    // The limit for the next line: its own seconds cut to what is left of the step. nullopt
+    // once the step's time has run out. 0 or less means no limit, for the line and the step.
+    std::optional<std::chrono::milliseconds> LineLimit(int lineSeconds) const {
+        using std::chrono::milliseconds;
+        milliseconds limit = std::chrono::seconds(lineSeconds);
+        if (m_total.count() <= 0) return limit;
+        milliseconds left = m_total - std::chrono::duration_cast<milliseconds>(
+                                          std::chrono::steady_clock::now() - m_start);
+        if (left.count() <= 0) return std::nullopt;
+        if (limit.count() <= 0 || left < limit) limit = left;
+        return limit;
+    }
+
+  private:
+    std::chrono::milliseconds m_total;
+    std::chrono::steady_clock::time_point m_start;
+};
 
 }  // namespace
 
@@ -188,6 +212,8 @@ int CMainUnitLink::ConnectDevice() {
         return -1;
     }
     m_strOwnAddress = m_pClient->OwnAddress();
+    m_strMainUnitAddress = m_pClient->PeerAddress();
+    m_pClient->SetSendTimeout(m_timeouts.send);
     return 0;
 }
 
@@ -247,6 +273,7 @@ int CMainUnitLink::RunTransfer(bool download, bool checkFirmware) {
     m_bAccepted = false;
     m_pAccepted = std::make_unique<CTcpSocket>(m_ui, m_clock);
     m_pAccepted->SetCipher(&m_cipherContext);
+    m_pAccepted->SetSendTimeout(m_timeouts.send);
     Post(WM_PRG_UPDATE, 5);
     m_nFiles = static_cast<int>(m_fileList.size());
     m_nProgressStep = 95 / m_nFiles;
@@ -309,12 +336,16 @@ int CMainUnitLink::RunTransfer(bool download, bool checkFirmware) {
     }
 }
 
-bool CMainUnitLink::ReadHeaderLines(CTcpSocket& socket, int seconds) {
+CMainUnitLink::HeaderBlock CMainUnitLink::ReadHeaderLines(CTcpSocket& socket, int lineSeconds) {
+    CStepLimit block(m_timeouts.headerBlock);
     std::string line;
-    for (;;) {
-        int timeout = seconds;
-        int length = socket.ReadLine(line, kLineCapacity, &timeout);
-        if (length <= 0) return timeout != -1;
+    for (int count = 0;; ++count) {
+        std::optional<std::chrono::milliseconds> limit = block.LineLimit(lineSeconds);
+        if (!limit) return HeaderBlock::TimedOut;
+        bool timedOut = false;
+        int length = socket.ReadLineWithin(line, kLineCapacity, *limit, &timedOut);
+        if (length <= 0) return timedOut ? HeaderBlock::TimedOut : HeaderBlock::Read;
+        if (count == kMaxHeaderLines) return HeaderBlock::TooLong;
         ParseHeader(line, m_nLinkStage, *m_pRecord);
         if (WantsKeepAlive(*m_pRecord) && m_pClient && m_pClient->IsOpen()) {
             m_pClient->SetKeepAlive(1);
@@ -343,7 +374,16 @@ int CMainUnitLink::Authenticate() {
         ShowError(kMsgDeviceType);
         return 0;
     }
-    ReadHeaderLines(*m_pClient, m_timeouts.connectionAnswerLine);
+    switch (ReadHeaderLines(*m_pClient, m_timeouts.connectionAnswerLine)) {
+        case HeaderBlock::TimedOut:
+            ShowError(kMsgTimeout);
+            return 0;
+        case HeaderBlock::TooLong:
+            ShowError(kMsgDeviceDataFailed);
+            return 0;
+        case HeaderBlock::Read:
+            break;
+    }
     if (StatusClass(m_nStatusCode) != 2) {
         m_pClient->Close();
         ShowError(m_nStatusCode == 404 ? kMsgBusy : kMsgReceiveFailed);
@@ -387,12 +427,18 @@ int CMainUnitLink::ReadBody(int contentLength, std::string& body) {
         return 1;
     }
     if (contentLength != -1) return 0;  // a length that could not be read
+    // Without a length the body is read line by line: each line within its time-out, the
+    // whole body within the header block's.
+    CStepLimit bodyLimit(m_timeouts.headerBlock);
     std::string line;
     for (;;) {
-        int timeout = m_timeouts.connectionAnswerLine;
-        int length = m_pClient->ReadLine(line, kLineCapacity, &timeout);
+        std::optional<std::chrono::milliseconds> limit =
+            bodyLimit.LineLimit(m_timeouts.connectionAnswerLine);
+        bool timedOut = !limit;
+        int length =
+            timedOut ? -1 : m_pClient->ReadLineWithin(line, kLineCapacity, *limit, &timedOut);
         if (length <= 0) {
-            if (timeout == -1) {
+            if (timedOut) {
                 ShowError(kMsgTimeout);
                 return 0;
             }
@@ -402,6 +448,12 @@ int CMainUnitLink::ReadBody(int contentLength, std::string& body) {
         if (body.size() > static_cast<std::size_t>(kMaxReceivedBody)) return 0;
         if (line.compare(0, 7, "</root>") == 0) return 1;
     }
+}
+
+bool CMainUnitLink::ReadAnswerHeaders(CTcpSocket& socket) {
+    HeaderBlock block = ReadHeaderLines(socket, m_timeouts.untimedLine);
+    if (block == HeaderBlock::TimedOut) ShowError(kMsgTimeout);
+    return block == HeaderBlock::Read;
 }
 
 int CMainUnitLink::ReceiveFile() {
@@ -420,7 +472,7 @@ int CMainUnitLink::ReceiveFile() {
         return 0;
     }
     if (ParseStatusLine(line, m_nStatusCode) != 1) return 0;
-    if (!ReadHeaderLines(socket, m_timeouts.untimedLine)) return 0;
+    if (!ReadAnswerHeaders(socket)) return 0;
     if (StatusClass(m_nStatusCode) != 2 && m_nStatusCode != 401) {
         socket.Close();
         return 0;
@@ -439,7 +491,7 @@ int CMainUnitLink::ReceiveFile() {
         return 0;
     }
     if (ParseStatusLine(line, m_nStatusCode) != 1) return 0;
-    if (!ReadHeaderLines(socket, m_timeouts.untimedLine)) return 0;
+    if (!ReadAnswerHeaders(socket)) return 0;
     if (StatusClass(m_nStatusCode) != 2) {
         socket.Close();
         return 0;
@@ -490,12 +542,17 @@ int CMainUnitLink::ReadRequest() {
     int timeout = m_timeouts.untimedLine;
     if (m_pAccepted->ReadLine(line, kLineCapacity, &timeout) <= 0) return 0;
     if (ParseRequestLine(line, m_nMethodCode, m_strRequestPath) != 1) return 0;
-    return ReadHeaderLines(*m_pAccepted, m_timeouts.untimedLine) ? 1 : 0;
+    return ReadHeaderLines(*m_pAccepted, m_timeouts.untimedLine) == HeaderBlock::Read ? 1 : 0;
 }
 
 int CMainUnitLink::ServiceProcess() {
     if (!m_bAccepted) {
-        if (m_pListen->AcceptWait(*m_pAccepted, m_timeouts.acceptConnection) != 1) return 0;
+        // Only the main unit the tool connected to may connect back; anyone else is turned
+        // away without stopping the wait.
+        if (m_pListen->AcceptWaitFrom(*m_pAccepted, m_strMainUnitAddress,
+                                      m_timeouts.acceptConnection) != 1) {
+            return 0;
+        }
         m_bAccepted = true;
     }
     if (ReadRequest() != 1) return 0;

@@ -30,15 +30,22 @@
 #include "platform/clock.h"
 #include "platform/ui_port.h"
 
-// Waits of a transfer, in seconds. The defaults are the tool's; tests shorten them.
+// Waits of a transfer, in seconds. The defaults are the tool's; tests shorten them. Each limit
+// holds for its step as a whole (a line, a header block, a body, a send), so that a peer that
+// trickles bytes cannot hold the tool: no step waits for the peer longer than its limit.
 struct LinkTimeouts {
-    int connectionAnswerLine = 3;    // each line of the connection.xml answer
+    int connectionAnswerLine = 3;    // each line of the connection.xml answer, and its body
     int firstFileStatus = 60;        // status line of the answer to a file request
     int authorisedFileStatus = 200;  // status line of the answer to the authorised request
-    int fileBody = 200;              // each wait for a piece of a file body
-    int untimedLine = 60;            // request and header lines the main unit sends
+    int fileBody = 200;              // a file body
+    int untimedLine = 60;            // a request line the main unit sends
+    int headerBlock = 60;            // all header lines of one message (and a body read by lines)
+    int send = 60;                   // each message or body the tool sends
     int acceptConnection = 30;       // the main unit's connection back
 };
+
+// Most header lines one message may carry; more end the exchange.
+constexpr int kMaxHeaderLines = 100;
 
 // Largest file body the tool accepts from the main unit.
 constexpr int kMaxReceivedBody = 64 * 1024 * 1024;
@@ -107,9 +114,13 @@ class CMainUnitLink {
     void DeleteTempFiles();
     void EndOperation();
 
-    // Header lines of a message into the current record until the empty line, a close, an
-    // error or a time-out. False when a wait ran out.
-    bool ReadHeaderLines(CTcpSocket& socket, int seconds);
+    enum class HeaderBlock { Read, TimedOut, TooLong };
+    // Header lines of a message into the current record until the empty line, a close or an
+    // error. Each line must come within lineSeconds and the block within headerBlock seconds;
+    // more than kMaxHeaderLines lines are refused.
+    HeaderBlock ReadHeaderLines(CTcpSocket& socket, int lineSeconds);
+    // The header block of a file answer; a time-out shows its message. True when read.
+    bool ReadAnswerHeaders(CTcpSocket& socket);
     // Request line and header lines from the main unit. 1 read, 0 failed.
     int ReadRequest();
     int SendResponse(int statusCode, CTcpSocket& socket);
@@ -137,6 +148,7 @@ class CMainUnitLink {
     std::string m_strRequestPath;
     std::string m_strOwnAddress;
     std::string m_strHost = "localhost";
+    std::string m_strMainUnitAddress;  // the address connected to; only it may connect back
     int m_nPort = kDefaultMainUnitPort;
     int m_nListenPort;
     std::filesystem::path m_connectionFile;  // path slot 1

@@ -3,10 +3,12 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netdb.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -45,6 +47,22 @@ bool ConnectWithin(int handle, const sockaddr_in& address, int seconds, int& err
     }
     if (fcntl(handle, F_SETFL, flags) != 0) return false;
     return connected;
+}
+
+// Every message is handed to the socket whole, so holding back small segments until the
+// previous one is acknowledged (Nagle) would only make the peer's delayed acknowledgement a
+// wait of every exchange.
+void SendWithoutDelay(int handle) {
+    int on = 1;
+    setsockopt(handle, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+}
+
+// Milliseconds until the deadline for poll: -1 without limit, 0 once it has passed.
+int PollMilliseconds(std::chrono::steady_clock::time_point deadline) {
+    if (deadline == std::chrono::steady_clock::time_point::max()) return -1;
+    auto left =
+        std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    return static_cast<int>(std::clamp<long long>(left.count(), 0, 24LL * 3600 * 1000));
 }
 
 }  // namespace
@@ -133,6 +151,7 @@ int CTcpSocket::AcceptInto(CTcpSocket& out) {
         handle = accept4(m_hSocket, reinterpret_cast<sockaddr*>(&peer), &length, SOCK_CLOEXEC);
     } while (handle < 0 && errno == EINTR);
     if (handle < 0) return 0;
+    if (m_nType == kSocketTypeStream) SendWithoutDelay(handle);
     out.m_hSocket = handle;
     out.m_peer = peer;
     out.m_nType = m_nType;
@@ -143,8 +162,22 @@ int CTcpSocket::Accept(CTcpSocket& out) { return AcceptInto(out); }
 
 int CTcpSocket::AcceptWait(CTcpSocket& out, int seconds) {
     if (m_hSocket == -1 || out.m_hSocket != -1) return 0;
-    if (WaitReadable(seconds) != 1) return 0;
+    if (WaitReadable(DeadlineIn(std::chrono::seconds(seconds))) != 1) return 0;
     return AcceptInto(out);
+}
+
+int CTcpSocket::AcceptWaitFrom(CTcpSocket& out, std::string_view address, int seconds) {
+    in_addr wanted{};
+    if (inet_pton(AF_INET, std::string(address).c_str(), &wanted) != 1) return 0;
+    if (m_hSocket == -1 || out.m_hSocket != -1) return 0;
+    const Deadline deadline = DeadlineIn(std::chrono::seconds(seconds));
+    for (;;) {
+        if (WaitReadable(deadline) != 1) return 0;
+        if (AcceptInto(out) != 1) return 0;
+        if (out.m_peer.sin_addr.s_addr == wanted.s_addr) return 1;
+        // A stranger: dropped at once, without reading or sending anything.
+        out.Close();
+    }
 }
 
 int CTcpSocket::Connect(std::string_view host, int port) {
@@ -178,13 +211,20 @@ int CTcpSocket::Connect(std::string_view host, int port) {
         return 0;
     }
     ClearFailureReason();
+    SendWithoutDelay(m_hSocket);
+    m_peer = address;
     return 1;
 }
 
-int CTcpSocket::WaitReadable(int seconds) {
+CTcpSocket::Deadline CTcpSocket::DeadlineIn(std::chrono::milliseconds limit) {
+    if (limit.count() <= 0) return Deadline::max();
+    return std::chrono::steady_clock::now() + limit;
+}
+
+int CTcpSocket::WaitReadable(Deadline deadline) {
     for (;;) {
         pollfd entry{m_hSocket, POLLIN, 0};
-        int ready = poll(&entry, 1, seconds > 0 ? seconds * 1000 : -1);
+        int ready = poll(&entry, 1, PollMilliseconds(deadline));
         if (ready < 0) {
             if (errno == EINTR) continue;
             return -1;
@@ -212,14 +252,28 @@ int CTcpSocket::Receive(char* buffer, int size) {
 }
 
 int CTcpSocket::ReadLine(std::string& line, int capacity, int* timeoutSeconds) {
+    if (timeoutSeconds == nullptr) {
+        // Without a time-out no wait is made before a byte: the receive itself blocks.
+        return ReadLineWithin(line, capacity, std::chrono::milliseconds(-1), nullptr);
+    }
+    bool timedOut = false;
+    int result = ReadLineWithin(line, capacity, std::chrono::seconds(*timeoutSeconds), &timedOut);
+    if (timedOut) *timeoutSeconds = -1;
+    return result;
+}
+
+int CTcpSocket::ReadLineWithin(std::string& line, int capacity, std::chrono::milliseconds limit,
+                               bool* timedOut) {
     line.clear();
     if (capacity < 2) return -1;
+    const bool waits = limit.count() >= 0;
+    const Deadline deadline = DeadlineIn(limit);
     for (;;) {
-        if (timeoutSeconds != nullptr) {
-            int ready = WaitReadable(*timeoutSeconds);
+        if (waits) {
+            int ready = WaitReadable(deadline);
             if (ready < 0) return -1;
             if (ready == 0) {
-                *timeoutSeconds = -1;
+                if (timedOut != nullptr) *timedOut = true;
                 return -1;
             }
         }
@@ -238,9 +292,10 @@ int CTcpSocket::ReadLine(std::string& line, int capacity, int* timeoutSeconds) {
 
 int CTcpSocket::ReceiveLoop(char* buffer, int size, int seconds, int piece, int report) {
     m_clock.Sleep(std::chrono::milliseconds(1000));
+    const Deadline deadline = DeadlineIn(std::chrono::seconds(seconds));
     int total = 0;
     while (total < size) {
-        int ready = WaitReadable(seconds);
+        int ready = WaitReadable(deadline);
         if (ready < 0) return -1;
         if (ready == 0) break;
         int want = size - total;
@@ -273,17 +328,27 @@ int CTcpSocket::ReceiveBulk(char* buffer, int size, int seconds, int report) {
     return total;
 }
 
-namespace {
-
-int SendOnce(int handle, const char* data, int len) {
-    ssize_t sent;
-    do {
-        sent = send(handle, data, static_cast<std::size_t>(len), MSG_NOSIGNAL);
-    } while (sent < 0 && errno == EINTR);
-    return static_cast<int>(sent);
+int CTcpSocket::SendUntil(const char* data, int len, Deadline deadline) {
+    int total = 0;
+    while (total < len) {
+        pollfd entry{m_hSocket, POLLOUT, 0};
+        int ready = poll(&entry, 1, PollMilliseconds(deadline));
+        if (ready < 0) {
+            if (errno == EINTR) continue;
+            return -1;
+        }
+        if (ready == 0) return total;  // the send time-out ran out
+        if (entry.revents & POLLNVAL) return -1;
+        ssize_t sent = send(m_hSocket, data + total, static_cast<std::size_t>(len - total),
+                            MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (sent < 0) {
+            if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK) continue;
+            return -1;
+        }
+        total += static_cast<int>(sent);
+    }
+    return total;
 }
-
-}  // namespace
 
 int CTcpSocket::Send(char* data, int len) {
     if (len < 0) return -1;
@@ -291,7 +356,7 @@ int CTcpSocket::Send(char* data, int len) {
         len > 0) {
         m_pCipher->cipher->SendEncrypt(m_pCipher->key, len, data, data);
     }
-    return SendOnce(m_hSocket, data, len);
+    return SendUntil(data, len, DeadlineIn(std::chrono::seconds(m_nSendSeconds)));
 }
 
 int CTcpSocket::SendLine(std::string_view text) {
@@ -305,17 +370,19 @@ int CTcpSocket::SendBulk(char* data, int len, int report) {
     if (m_pCipher != nullptr && m_pCipher->cipher != nullptr && len > 0) {
         m_pCipher->cipher->SendEncrypt(m_pCipher->key, len, data, data);
     }
+    const Deadline deadline = DeadlineIn(std::chrono::seconds(m_nSendSeconds));
     int total = 0;
-    int first = len < kBulkPiece ? len : kBulkPiece;
-    int sent = SendOnce(m_hSocket, data, first);
-    if (sent < 0) return sent;
-    total = sent;
-    while (total < len) {
-        int piece = len - total < kBulkPiece ? len - total : kBulkPiece;
-        sent = SendOnce(m_hSocket, data + total, piece);
+    bool first = true;
+    while (total < len || first) {
+        int piece = std::min(len - total, kBulkPiece);
+        int sent = SendUntil(data + total, piece, deadline);
         if (sent < 0) return sent;
         total += sent;
-        if (report == 1) PostToWindowByCaption(m_ui, kCommProgressCaption, WM_PRG_STEP, total);
+        if (sent < piece) break;  // the send time-out ran out
+        if (!first && report == 1) {
+            PostToWindowByCaption(m_ui, kCommProgressCaption, WM_PRG_STEP, total);
+        }
+        first = false;
     }
     return total;
 }

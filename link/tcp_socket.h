@@ -10,15 +10,19 @@
 //       int n = socket.ReadLine(line, 1024, &timeout);   // -1 and timeout -1: timed out
 //   }
 //
-// Results are 1/0, counts or -1 as each operation says; nothing throws. Every wait that is
-// not a socket time-out (the one-second pause before a body, the 50 ms re-wait of ReadLine)
-// goes through the Clock. Progress of bulk transfers is posted to the window captioned
-// "データ通信実行中" when it exists. Sends never raise SIGPIPE. One thread uses an object at a
-// time.
+// Results are 1/0, counts or -1 as each operation says; nothing throws. Every limit holds for
+// the operation as a whole, so a peer that trickles bytes cannot stretch it: a line must be
+// complete within its time-out, a body within its wait, a send within the send time-out. These
+// limits are real time (waits on real sockets); the other waits (the one-second pause before a
+// body, the 50 ms re-wait of a wake-up without data) go through the Clock. Connected and
+// accepted sockets send without delay (TCP_NODELAY): every message is handed over whole.
+// Progress of bulk transfers is posted to the window captioned "データ通信実行中" when it exists.
+// Sends never raise SIGPIPE. One thread uses an object at a time.
 #pragma once
 
 #include <netinet/in.h>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -53,6 +57,7 @@ constexpr std::size_t kMaxConnectHost = 45;  // longest host text Connect accept
 constexpr int kBulkPiece = 1024;             // bytes per receive or send of a bulk transfer
 constexpr int kDefaultAcceptWaitSeconds = 30;
 constexpr int kConnectWaitSeconds = 20;  // longest wait for a connect to be answered
+constexpr int kDefaultSendSeconds = 60;  // longest a send may take unless SetSendTimeout says
 
 class CTcpSocket {
   public:
@@ -75,6 +80,10 @@ class CTcpSocket {
     int Accept(CTcpSocket& out);
     // As Accept, waiting at most the given seconds (0 or less: no limit).
     int AcceptWait(CTcpSocket& out, int seconds = kDefaultAcceptWaitSeconds);
+    // As AcceptWait, but only a connection from the given IPv4 address (dotted text) is handed
+    // out; any other is closed at once and the wait goes on within the same seconds.
+    int AcceptWaitFrom(CTcpSocket& out, std::string_view address,
+                       int seconds = kDefaultAcceptWaitSeconds);
     // Deletes the host's ARP entry (helper program, not waited for), resolves the host (name
     // or dotted IPv4 address) and connects, waiting at most 20 seconds. A host text longer than
     // 45 characters fails at once, without any network activity.
@@ -85,25 +94,33 @@ class CTcpSocket {
     int Receive(char* buffer, int size);
     // Reads a line byte by byte. The line ends with CR LF (neither stored), when the peer
     // closes, or when capacity - 1 characters are stored (the rest stays for the next call).
-    // With timeoutSeconds given, each byte is waited for at most that long (0 or less: no
-    // limit); running out sets *timeoutSeconds to -1 and returns -1. Returns the characters
-    // stored, or -1 on an error.
+    // With timeoutSeconds given, the whole line must arrive within that many seconds (0 or
+    // less: no limit); running out sets *timeoutSeconds to -1 and returns -1. Returns the
+    // characters stored, or -1 on an error.
     int ReadLine(std::string& line, int capacity, int* timeoutSeconds = nullptr);
-    // Pauses one second, then receives until size bytes came, the peer closed or a wait of
-    // seconds (0 or less: no limit) ran out; deciphers size bytes unless the mode is
-    // CipherNone. Bytes received, or -1 on an error.
+    // As ReadLine with the limit for the whole line in milliseconds (0 or less: no limit);
+    // running out sets *timedOut (when given) and returns -1.
+    int ReadLineWithin(std::string& line, int capacity, std::chrono::milliseconds limit,
+                       bool* timedOut = nullptr);
+    // Pauses one second, then receives until size bytes came, the peer closed or the seconds
+    // (0 or less: no limit) for the whole receive ran out; deciphers size bytes unless the mode
+    // is CipherNone. Bytes received, or -1 on an error.
     int ReceiveAll(char* buffer, int size, int seconds);
     // As ReceiveAll in pieces of at most 1024 bytes, posting the running total as WM_PRG_STEP
     // when report is 1; always deciphers (when the socket has a cipher context).
     int ReceiveBulk(char* buffer, int size, int seconds, int report);
-    // One send of len bytes, enciphered in place first in CipherBoth. The send's result.
+    // Sends len bytes as one piece, enciphered in place first in CipherBoth. The bytes sent:
+    // len, fewer when the send time-out ran out first, or negative on an error.
     int Send(char* data, int len);
     // Send of the text plus CR LF; callers compare the result with the text length + 2.
     int SendLine(std::string_view text);
     // Enciphers the whole buffer in place (when the socket has a cipher context), then sends it
     // in pieces of at most 1024 bytes, posting WM_PRG_STEP after each piece but the first when
-    // report is 1. The total sent, or the negative result of the failing send.
+    // report is 1. The whole buffer must go within the send time-out. The total sent (fewer
+    // than len when the time-out ran out), or the negative result of the failing send.
     int SendBulk(char* data, int len, int report);
+    // The send time-out in seconds (0 or less: no limit); kDefaultSendSeconds until set.
+    void SetSendTimeout(int seconds) { m_nSendSeconds = seconds; }
     // Shuts down and closes; always 1.
     int Close();
     // Gives up the handle without closing it (the caller owns it); -1 when idle.
@@ -113,7 +130,8 @@ class CTcpSocket {
     std::string OwnAddress() const;
     // The local port (after BindListen with port 0, the one chosen); 0 when unknown.
     int LocalPort() const;
-    // The connecting peer's address as dotted text (after Accept); empty before.
+    // The peer's address as dotted text: the connecting peer after Accept, the address
+    // connected to after Connect; empty before.
     std::string PeerAddress() const;
     int SetKeepAlive(int value);
 
@@ -124,8 +142,13 @@ class CTcpSocket {
     void SetHelperStarter(HelperStarter starter) { m_startHelper = std::move(starter); }
 
   private:
-    // 1 readable, 0 time-out, -1 error.
-    int WaitReadable(int seconds);
+    using Deadline = std::chrono::steady_clock::time_point;
+    // The end of a limit that starts now; the largest time point for no limit.
+    static Deadline DeadlineIn(std::chrono::milliseconds limit);
+    // 1 readable (or closed), 0 when the deadline passed, -1 error.
+    int WaitReadable(Deadline deadline);
+    // Sends all bytes by the deadline. The bytes sent, or negative on an error.
+    int SendUntil(const char* data, int len, Deadline deadline);
     int ReceiveLoop(char* buffer, int size, int seconds, int piece, int report);
     void Decipher(char* buffer, int size);
     int AcceptInto(CTcpSocket& out);
@@ -138,6 +161,7 @@ class CTcpSocket {
     WindowHandle m_owner = 0;
     CipherContext* m_pCipher = nullptr;
     HelperStarter m_startHelper;
+    int m_nSendSeconds = kDefaultSendSeconds;
 };
 
 // The socket library needs no start-up or clean-up here; both succeed.

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "link/xml_document.h"
+#include "platform/xml_document.h"
 #include "phonebook/column_lines.h"
 #include "phonebook/header_record.h"
 #include "phonebook/load_check.h"

@@ -18,7 +18,7 @@
 #include <string_view>
 #include <vector>
 
-#include "link/xml_document.h"
+#include "platform/xml_document.h"
 
 // The speed-dial work file body from the first "systan" element.
 void ConvertSpeedDialElement(const CXmlDocument& document, std::string& file, int mode);

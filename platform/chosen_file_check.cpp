@@ -11,10 +11,7 @@ int CheckChosenFileForLoad(const std::filesystem::path& path, UiPort& ui, Window
     }
     std::ifstream in(path, std::ios::binary);
     if (std::filesystem::is_directory(path, ec) || !in) {
-        ui.MessageBox(owner,
-                      "ファイルが読み込めません。\n\n他のアプリケーションで使用していないか、確認"
-                      "して下さい。",
-                      "オープンエラー", MessageStyle::Error);
+        ui.MessageBox(owner, kUnreadableFileText, kUnreadableFileCaption, MessageStyle::Error);
         return 0;
     }
     return 1;

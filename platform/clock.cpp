@@ -12,37 +12,3 @@ std::chrono::milliseconds RealClock::Monotonic() {
 void RealClock::Sleep(std::chrono::milliseconds duration) {
     if (duration.count() > 0) std::this_thread::sleep_for(duration);
 }
-
-FakeClock::FakeClock(LocalTime now) : m_now(now) {}
-
-LocalTime FakeClock::Now() {
-    std::lock_guard lock(m_mutex);
-    return m_now;
-}
-
-std::chrono::milliseconds FakeClock::Monotonic() {
-    std::lock_guard lock(m_mutex);
-    return m_monotonic;
-}
-
-void FakeClock::Sleep(std::chrono::milliseconds duration) {
-    std::lock_guard lock(m_mutex);
-    m_monotonic += duration;
-    m_slept += duration;
-    ++m_sleeps;
-}
-
-void FakeClock::SetNow(LocalTime now) {
-    std::lock_guard lock(m_mutex);
-    m_now = now;
-}
-
-std::chrono::milliseconds FakeClock::TotalSlept() {
-    std::lock_guard lock(m_mutex);
-    return m_slept;
-}
-
-int FakeClock::SleepCount() {
-    std::lock_guard lock(m_mutex);
-    return m_sleeps;
-}

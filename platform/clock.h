@@ -1,16 +1,16 @@
 // Clock: the local time and every deliberate wait.
 //
 // Production code takes a Clock& and calls Sleep for the pauses an exchange asks for; tests
-// pass a FakeClock so that those pauses cost nothing and can be counted.
+// pass a fake clock (tests/support/fake_clock.h) so that those pauses cost nothing and can be
+// counted.
 #pragma once
 
 #include <chrono>
-#include <mutex>
 
 #include "platform/local_time.h"
 
 class Clock {
-public:
+  public:
     virtual ~Clock() = default;
     virtual LocalTime Now() = 0;
     // Time since an arbitrary start; only differences mean anything.
@@ -20,29 +20,8 @@ public:
 
 // The computer's clock; Sleep really waits.
 class RealClock : public Clock {
-public:
+  public:
     LocalTime Now() override;
     std::chrono::milliseconds Monotonic() override;
     void Sleep(std::chrono::milliseconds duration) override;
-};
-
-// A clock for tests: Now is what the test set, Sleep advances the monotonic time at once and
-// adds to the total slept. Safe to use from several threads.
-class FakeClock : public Clock {
-public:
-    explicit FakeClock(LocalTime now = LocalTime{2026, 12, 14, 9, 30, 0});
-    LocalTime Now() override;
-    std::chrono::milliseconds Monotonic() override;
-    void Sleep(std::chrono::milliseconds duration) override;
-
-    void SetNow(LocalTime now);
-    std::chrono::milliseconds TotalSlept();
-    int SleepCount();
-
-private:
-    std::mutex m_mutex;
-    LocalTime m_now;
-    std::chrono::milliseconds m_monotonic{0};
-    std::chrono::milliseconds m_slept{0};
-    int m_sleeps = 0;
 };

@@ -10,33 +10,15 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/silent_ui_port.h"
 #include "sim/sample_data.h"
 #include "sim/sim_session.h"
-
-namespace {
-
-// The simulated main unit has no windows: no progress window is ever found, message boxes
-// (only a failed bind could show one, and the listening socket is opened without it) are
-// answered OK.
-class CHeadlessUiPort : public UiPort {
-  public:
-    MessageResult MessageBox(WindowHandle, std::string_view, std::string_view,
-                             MessageStyle) override {
-        return MessageResult::Ok;
-    }
-    WindowHandle FindWindow(std::string_view) override { return 0; }
-    bool PostMessage(WindowHandle, unsigned, long) override { return false; }
-    void PumpMessages(int) override {}
-    void ShowWaitCursor(bool) override {}
-};
-
-}  // namespace
 
 CMainUnitSim::CMainUnitSim(SimOptions options, Clock& clock, LogSink log)
     : m_options(std::move(options)),
       m_clock(clock),
       m_log(std::move(log)),
-      m_ui(std::make_unique<CHeadlessUiPort>()) {}
+      m_ui(std::make_unique<CSilentUiPort>()) {}
 
 CMainUnitSim::~CMainUnitSim() {
     Stop();

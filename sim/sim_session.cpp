@@ -1,9 +1,7 @@
 #include "sim/sim_session.h"
 
 #include <netinet/in.h>
-#include <netinet/tcp.h>
 #include <sys/socket.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -11,9 +9,8 @@
 
 #include "link/base64.h"
 #include "link/keystream_cipher.h"
-#include "link/xml_document.h"
+#include "platform/xml_document.h"
 #include "platform/file_bytes.h"
-#include "platform/temp_file.h"
 #include "platform/text_encoding.h"
 #include "sim/main_unit_sim.h"
 #include "sim/sim_documents.h"
@@ -32,13 +29,6 @@ std::string MaskedForLog(std::string_view line) {
         return name + ": (not shown)";
     }
     return Cp932ToUtf8Lossy(line);
-}
-
-// A header block and its body go out as two sends; without this the body would wait for the
-// acknowledgement of the header (Nagle's rule against the peer's delayed acknowledgement).
-void SendWithoutDelay(int handle) {
-    int on = 1;
-    setsockopt(handle, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
 }
 
 std::string StatusLineText(int status) {
@@ -280,7 +270,6 @@ class CSimSession {
             return false;
         }
         m_sim.RegisterSocket(m_callback.Handle());
-        SendWithoutDelay(m_callback.Handle());
         m_registeredCallback = m_callback.Handle();
         m_sim.Log("connected back to " + m_toolAddress + ":" +
                   std::to_string(m_options.callbackPort));
@@ -439,19 +428,18 @@ class CSimSession {
         bool noLength = m_faults.fileWithoutLength && FaultApplies(fileName);
         if (!noLength) head += "Content-Length: " + std::to_string(document.size()) + "\r\n";
         m_report.answers.push_back("GET " + fileName + " 200");
-        if (!SendText(m_callback, head)) {
-            Fail("answer for " + fileName + " not sent");
-            return false;
-        }
+        LogSent(head);
         std::size_t length = document.size();
         bool cut = m_faults.cutBodyAfter >= 0 && FaultApplies(fileName) &&
                    static_cast<std::size_t>(m_faults.cutBodyAfter) < length;
         if (cut) length = static_cast<std::size_t>(m_faults.cutBodyAfter);
         m_sim.Log("> (" + fileName + ": " + std::to_string(length) + " of " +
                   std::to_string(document.size()) + " bytes)");
-        int sent = m_callback.SendBulk(document.data(), static_cast<int>(length), 0);
-        if (sent != static_cast<int>(length)) {
-            Fail("body of " + fileName + " not sent");
+        // Header block and body in one send, as every message goes out.
+        std::string message = head + "\r\n" + document.substr(0, length);
+        int sent = m_callback.Send(message.data(), static_cast<int>(message.size()));
+        if (sent != static_cast<int>(message.size())) {
+            Fail("answer for " + fileName + " not sent");
             return false;
         }
         if (cut) {
@@ -473,21 +461,11 @@ class CSimSession {
     }
 
     // The element text of an uploaded document, read the way the tool reads documents.
-    std::optional<std::string> UploadedElementText(std::string_view bytes,
-                                                   std::string_view element) {
-        int fd = -1;
-        std::filesystem::path path =
-            CreateUniqueTempFile(m_options.dataFolder, "upload-", ".xml", &fd);
-        if (path.empty()) return std::nullopt;
-        close(fd);
-        std::optional<std::string> text;
-        if (WriteWholeFile(path, bytes)) {
-            CXmlDocument document;
-            if (document.Load(path)) text = document.FirstElementText(element);
-        }
-        std::error_code ec;
-        std::filesystem::remove(path, ec);
-        return text;
+    static std::optional<std::string> UploadedElementText(std::string_view bytes,
+                                                          std::string_view element) {
+        CXmlDocument document;
+        if (document.LoadFromBytes(bytes) != 1) return std::nullopt;
+        return document.FirstElementText(element);
     }
 
     void Store(const std::string& fileName, std::string_view body) {
@@ -553,7 +531,6 @@ class CSimSession {
 };
 
 SimSessionReport RunSimSession(CMainUnitSim& sim, CTcpSocket& connection) {
-    SendWithoutDelay(connection.Handle());
     CSimSession session(sim, connection);
     SimSessionReport report = session.Run();
     session.UnregisterCallback();

@@ -3,11 +3,12 @@
 // and the bank copies under the data lock. The dialogs of app/ and `vornex-cli edit` /
 // `view-history` drive it; it shows its messages through the UiPort and opens no window.
 //
-//   CEditorMenu menu(EditorMenuKind::PhoneBook, ui, clock, dataLock, EditorHooksForBanks());
+//   CEditorMenu menu(EditorMenuKind::PhoneBook, ui, clock, dataLock);  // the real generator
+//                                                                      // and decoder
 //   menu.SetOwnerWindow(dialogHandle);
-//   menu.OnDisplay();          // button 詳細設定 / 内線着信履歴表示: start once, browser each click
-//   menu.CommitBeforeSave();   // phone book file save, before its file window
-//   menu.Close();              // 戻る: stop (and commit) under the lock; also done by the destructor
+//   menu.OnDisplay();          // button 詳細設定 / 内線着信履歴表示: start once, browser each
+//   click menu.CommitBeforeSave();   // phone book file save, before its file window menu.Close();
+//   // 戻る: stop (and commit) under the lock; also done by the destructor
 //
 // The server listens on 127.0.0.1 only. Its port is VORNEX_HTTP_PORT when set, else 80, and a
 // port the system chooses when 80 needs privileges; SetPort overrides that. The document root is
@@ -16,10 +17,13 @@
 // own threads only take the data lock around their requests.
 #pragma once
 
+#include <atomic>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "platform/clock.h"
@@ -41,8 +45,12 @@ constexpr int kEditorDefaultPort = -1;
 
 class CEditorMenu {
   public:
+    // With the editor's page generator and form decoder; their messages are owned by the
+    // owner window.
+    CEditorMenu(EditorMenuKind kind, UiPort& ui, Clock& clock, std::mutex& dataLock);
+    // With the given hooks instead (tests; empty hooks: scripts 404, forms not decoded).
     CEditorMenu(EditorMenuKind kind, UiPort& ui, Clock& clock, std::mutex& dataLock,
-                EditorHooks hooks = {});
+                EditorHooks hooks);
     // Close(), if it was not called.
     ~CEditorMenu();
     CEditorMenu(const CEditorMenu&) = delete;
@@ -53,8 +61,11 @@ class CEditorMenu {
     // The port to listen on (0: the system chooses); kEditorDefaultPort restores the rule above.
     void SetPort(int port);
     void SetDocumentRoot(std::filesystem::path folder);
-    // Replaces the browser start (default: OpenInBrowser of platform/).
+    // Replaces the browser start (default: OpenUrlInBrowser of platform/).
     void SetBrowserLauncher(BrowserLauncher launcher);
+    // Replaces the query of available memory (default: AvailableMemoryBytes; nullopt counts as
+    // enough).
+    void SetMemoryQuery(std::function<std::optional<std::uint64_t>()> query);
 
     // The display button. When the server is not running: with too little available memory
     // shows "\nメモリ不足のため、\nサーバが起動できませんでした。\n" and returns 0; sets the server
@@ -85,16 +96,19 @@ class CEditorMenu {
 
   private:
     int Start(bool openBrowser);
+    // Takes the data lock, handling the UiPort's messages while it waits.
     void LockPumping();
 
     EditorMenuKind m_kind;
     UiPort& m_ui;
     Clock& m_clock;
     std::mutex& m_dataLock;
+    EditorHooks m_hooks;
     std::unique_ptr<CEasyHttpServer> m_server;
-    WindowHandle m_owner = 0;
+    std::atomic<WindowHandle> m_owner{0};  // read by the decoder in the server's workers
     int m_nPort = kEditorDefaultPort;
     std::filesystem::path m_docRoot;
     BrowserLauncher m_launch;
+    std::function<std::optional<std::uint64_t>()> m_memory;
     bool m_bClosed = false;
 };

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "phonebook/block_duplicate_rule.h"
 #include "phonebook/edit_check.h"
 #include "phonebook/field_rules.h"
 #include "phonebook/fixed_field.h"
@@ -46,6 +47,8 @@ bool StoreStagedUsage(int number, SpeedDialEntry& entry, const SpeedDialEntry& o
         RemoveFromUsageGroups(number);
         if (usage != 0) SetFieldText(entry.Usage, std::to_string(usage));
         usageError = usage == 0 && hasPhone;
+        // A usage the user chose since a refusal replaces the refused one.
+        if (!usageError) SetMark(number, "  ", "");
     } else if (usage >= kFirstGroupUsage && usage <= kLastGroupUsage) {
         if (JoinUsageGroup(usage, number)) {
             SetFieldText(entry.Usage, std::to_string(usage));
@@ -88,6 +91,8 @@ void RecheckBlock(int last) {
         }
         PutWorkingSpeedDial(number, record);
     }
+    // The duplicate rule of every entry stored above, in one pass over the bank.
+    ApplyDuplicateRuleToBlock(WorkingBank, last - (kBlockSize - 1), last);
 }
 
 }  // namespace
@@ -116,6 +121,7 @@ int PutStagedSpeedDial(int number, const ExchangeRecord& record) {
     if (UsageValue(FieldText(record.Usage)) == 0 && entry.PhoneNumber[0] == '\0') {
         entry = SpeedDialEntry{};
         RemoveFromUsageGroups(number);
+        SetMark(number, "  ", "");
         flags |= kStagedErased;
         if (g_bUsageError && g_nUsageErrorNumber == number) ClearUsageError();
     }
@@ -146,5 +152,5 @@ void PutWorkingSpeedDial(int number, const ExchangeRecord& record) {
             WorkingBank.SpeedDial[static_cast<std::size_t>(i)] = SpeedDialEntry{};
         }
     }
-    PutSpeedDialChecked(WorkingBank, number, record);
+    PutSpeedDialInto(WorkingBank, number, record);
 }

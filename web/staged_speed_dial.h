@@ -32,8 +32,10 @@ constexpr int kStagedBlockChecked = 0x10;  // its block of 50 was re-checked
 // The staged store of one entry (number 0-9999); -1 for any other number, else the flags above.
 int PutStagedSpeedDial(int number, const ExchangeRecord& record);
 
-// Stores one entry into WorkingBank with the field rules, the usage lists and the duplicate
-// rule; the first entry of a block (a multiple of 50) first clears the block's 50 entries there.
+// Stores one entry of the block re-check into WorkingBank with the field rules and the usage
+// lists; the first entry of a block (a multiple of 50) first clears the block's 50 entries there.
+// The re-check runs the duplicate rule for the 50 stored entries afterwards, in one pass
+// (ApplyDuplicateRuleToBlock), with the results of a duplicate rule after each store.
 void PutWorkingSpeedDial(int number, const ExchangeRecord& record);
 
 // The trunk group of a record returned by GetSpeedDial (a digit "0"-"6") as the binary value a

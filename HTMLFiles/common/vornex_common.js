@@ -356,8 +356,8 @@
     if (!row) return;
     row.tr.classList.toggle('changed', row.inputs.some(function (i) { return i.value !== i.dataset.orig; }));
     if (this.options.afterRowChange) this.options.afterRowChange(row, input);
-    this.describe(input);
     if (row.tr.classList.contains('bad') || this.showAllProblems) this.refreshProblems();
+    this.describe(input);
   };
 
   V.Editor.prototype.describe = function (input) {

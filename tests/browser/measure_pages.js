@@ -1,7 +1,8 @@
 // Measures what the speed-dial editor costs, seen from the browser: opening a sub-page, paging to
 // the next, and submitting one. The server's designed pauses (100 ms after every tenth block of
-// 1024 bytes it sends, about 2.2 s before the answer to a form is complete) are worked out from
-// the sizes of the responses and reported apart. A measurement, not a test: it asserts nothing.
+// 1024 bytes it sends; 1 s before it reads a form and about 2.2 s after answering it) are worked
+// out from the sizes of the responses and reported apart. A measurement, not a test: it asserts
+// nothing.
 //
 //   node measure_pages.js --cli PATH/vornex-cli [--browsers chromium,firefox] [--runs 5]
 //   node measure_pages.js --stand-in      (pages from the stand-in server, no designed pauses)
@@ -26,14 +27,15 @@ const { values: opts } = parseArgs({
 const RUNS = Number(opts.runs);
 const useTool = !opts['stand-in'] && opts.cli && hasEditor(opts.cli);
 
-// Pauses the tool's server makes while sending `bytes` bytes: one of 100 ms after every tenth
-// block of 1024 bytes (the last block is the first one shorter than 1024).
+// Pauses the tool's server makes while sending `bytes` bytes: 100 ms after every tenth full
+// block of 1024 bytes (the last, shorter block ends the sending without a pause).
 function blockPauses(bytes) {
   if (!useTool) return 0;
-  const blocks = Math.floor(bytes / 1024) + 1;
-  return Math.floor(blocks / 10) * 100;
+  return Math.floor(Math.floor(bytes / 1024) / 10) * 100;
 }
-const FORM_ANSWER_PAUSE = 2000 + 200;
+// A form: 1 s before the body is read, then about 2 s and 0.2 s around the fragment that follows
+// the answer, during which the next request (the value script) waits for the data lock.
+const FORM_ANSWER_PAUSE = 1000 + 2000 + 200;
 
 function median(list) {
   const s = [...list].sort((a, b) => a - b);

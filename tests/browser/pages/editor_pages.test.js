@@ -136,6 +136,15 @@ describe(`phone book editor in ${BROWSER}`, () => {
     await shot(page, 'speed-dial');
   });
 
+  it('chooses a sub-page from the list', async () => {
+    await page.select('#subpage', '5');
+    await page.waitForFunction(() => document.querySelector('#rows td.num').textContent === '0200');
+    assert.equal((await shownNumbers(page))[49], '0249');
+    assert.match(page.url(), /16tansyuku_01m\.html\?5$/);
+    await page.goBack();
+    await page.waitForFunction(() => document.querySelector('#rows td.num').textContent === '0100');
+  });
+
   it('jumps to 9999: the last sub-page, cursor on its row', async () => {
     await page.click('#jump', { clickCount: 3 });
     await page.keyboard.type('9999');
@@ -224,7 +233,7 @@ describe(`phone book editor in ${BROWSER}`, () => {
     assert.equal(await value(page, 'm070_0102n2'), '用途なし');
     assert.equal(await value(page, 'm070_0102n1'), '0311100102');
     assert.equal(await page.$eval('#n0102', (e) => e.classList.contains('bad')), true);
-    assert.match(await page.$eval('#status', (e) => e.textContent), /登録しませんでした/);
+    assert.match(await page.$eval('#problems', (e) => e.textContent), /短縮 0102: 電話番号があるときは用途/);
     await shot(page, 'speed-dial-usage-error');
   });
 

@@ -9,6 +9,7 @@
 #include "gui_test_support.h"
 #include "link/main_unit_link.h"
 #include "platform/clock.h"
+#include "support/fake_clock.h"
 
 namespace {
 

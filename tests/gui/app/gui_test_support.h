@@ -8,6 +8,7 @@
 #define wxTEST_DIALOG_HOOK_CLASS CGTestModalHook
 
 #include <gtest/gtest.h>
+#include <wx/filedlg.h>
 #include <wx/msgdlg.h>
 #include <wx/testing.h>
 
@@ -54,6 +55,55 @@ class ExpectMessage : public wxExpectModalBase<wxMessageDialog, ExpectMessage> {
 // a screenshot of a toolkit's own box and then answers it itself); false otherwise, and then such
 // a dialog fails the test.
 extern bool g_bModalDialogsShow;
+
+// A modal dialog of class T: the function acts on it (clicks, nested dialogs) and returns the
+// code it ends with.
+template <class T>
+class ExpectDialog : public wxExpectModalBase<T, ExpectDialog<T>> {
+  public:
+    ExpectDialog(std::string description, std::function<int(T*)> act)
+        : m_description(std::move(description)), m_act(std::move(act)) {}
+
+  protected:
+    int OnInvoked(T* dialog) const override { return m_act(dialog); }
+    wxString GetDefaultDescription() const override { return wxString::FromUTF8(m_description); }
+
+  private:
+    std::string m_description;
+    std::function<int(T*)> m_act;
+};
+
+// The platform's file dialog with this title and filter, an open dialog or a save dialog with
+// the overwrite prompt; answered with the path (OK) or with Cancel when the path is empty.
+class ExpectFileDialog : public wxExpectModalBase<wxFileDialog, ExpectFileDialog> {
+  public:
+    ExpectFileDialog(std::string title, std::string filter, bool save, std::string path)
+        : m_title(std::move(title)),
+          m_filter(std::move(filter)),
+          m_save(save),
+          m_path(std::move(path)) {}
+
+  protected:
+    int OnInvoked(wxFileDialog* dialog) const override {
+        EXPECT_EQ(dialog->GetMessage().utf8_string(), m_title);
+        EXPECT_EQ(dialog->GetWildcard().utf8_string(), m_filter);
+        EXPECT_EQ(dialog->HasFlag(wxFD_SAVE), m_save);
+        EXPECT_EQ(dialog->HasFlag(wxFD_OVERWRITE_PROMPT), m_save);
+        EXPECT_TRUE(dialog->GetPath().empty()) << "no initial file name";
+        if (m_path.empty()) return wxID_CANCEL;
+        dialog->SetPath(wxString::FromUTF8(m_path));
+        return wxID_OK;
+    }
+    wxString GetDefaultDescription() const override {
+        return wxString::FromUTF8("file dialog \"" + m_title + "\"");
+    }
+
+  private:
+    std::string m_title;
+    std::string m_filter;
+    bool m_save;
+    std::string m_path;
+};
 
 // Runs the event loop for the given time.
 void RunEventsFor(std::chrono::milliseconds duration);

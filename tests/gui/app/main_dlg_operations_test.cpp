@@ -24,6 +24,7 @@
 #include "platform/text_encoding.h"
 #include "sim/main_unit_sim.h"
 #include "sim/sample_data.h"
+#include "support/fake_clock.h"
 #include "support/free_port.h"
 #include "support/temp_dir.h"
 
@@ -247,7 +248,8 @@ class MainDlgOperationsTest : public testing::Test {
     WxUiPort m_ui;
     FakeClock m_clock;
     std::unique_ptr<CMainUnitLink> m_link;
-    ToolContext m_context{m_ui, m_clock, m_link};
+    std::mutex m_csData;
+    ToolContext m_context{m_ui, m_clock, m_link, m_csData};
     std::unique_ptr<CMainDlg> m_dlg;
     std::unique_ptr<CMainUnitSim> m_sim;
     int m_toolPort = FreePort();

@@ -10,6 +10,7 @@
 #include "link/main_unit_link.h"
 #include "phonebook/edit_check.h"
 #include "platform/clock.h"
+#include "support/fake_clock.h"
 
 namespace {
 
@@ -24,7 +25,8 @@ class MainDlgTest : public testing::Test {
     WxUiPort m_ui;
     FakeClock m_clock;
     std::unique_ptr<CMainUnitLink> m_link;
-    ToolContext m_context{m_ui, m_clock, m_link};
+    std::mutex m_csData;
+    ToolContext m_context{m_ui, m_clock, m_link, m_csData};
 };
 
 TEST_F(MainDlgTest, ExitQuestionOnTheButtonEscapeAndTheCloseBox) {

@@ -13,7 +13,8 @@
 #include "phonebook/fixed_field.h"
 #include "phonebook/local_files.h"
 #include "phonebook/speed_dial.h"
-#include "platform/recording_ui_port.h"
+#include "support/fake_clock.h"
+#include "support/recording_ui_port.h"
 #include "support/temp_dir.h"
 #include "unit/phonebook/phone_book_fixture.h"
 

@@ -11,9 +11,9 @@
 #include "interpreter/data_image.h"
 #include "phonebook/local_files.h"
 #include "phonebook/phone_book_bank.h"
-#include "platform/recording_ui_port.h"
 #include "support/child_process.h"
 #include "support/free_port.h"
+#include "support/recording_ui_port.h"
 
 namespace {
 

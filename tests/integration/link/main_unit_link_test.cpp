@@ -1,19 +1,24 @@
 #include "link/main_unit_link.h"
 
+#include <arpa/inet.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "link/keystream_cipher.h"
 #include "main_unit_peer.h"
 #include "phonebook/header_record.h"
 #include "platform/text_encoding.h"
+#include "support/fake_clock.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -84,6 +89,8 @@ class MainUnitLinkTest : public ::testing::Test {
         timeouts.authorisedFileStatus = 1;
         timeouts.fileBody = 2;
         timeouts.untimedLine = 2;
+        timeouts.headerBlock = 3;
+        timeouts.send = 2;
         timeouts.acceptConnection = 2;
         link.SetTimeouts(timeouts);
     }
@@ -115,7 +122,7 @@ class MainUnitLinkTest : public ::testing::Test {
     }
 
     // Work files and block files of a phone book and the write selection of the given entries.
-    void PrepareWrite(std::initializer_list<int> selected) {
+    void PrepareWrite(const std::vector<int>& selected) {
         WriteWorkFiles(speedDial, extensions);
         link.SplitSpeedDialFile();
         std::fill(std::begin(g_bWriteSel), std::end(g_bWriteSel), 0);
@@ -518,6 +525,52 @@ const FailureRow kFailureRows[] = {
          if (s.ReadToolRequest(request)) s.Answer(200, "<root><naisen>");
          WaitForClose(s);
      })},
+    // Peers that try to hold the tool: every line, header block and body has a limit as a whole
+    // (line 1 s in the connection answer, 2 s elsewhere; header block 3 s in these tests).
+    {"connection_status_line_trickled", "主装置との接続がタイムアウトしました。",
+     [](FailureTest& t) { t.Peer().options.trickleGap = 150ms; }},
+    {"connection_answer_header_lines_without_end", "主装置からの装置データの受信に失敗しました。",
+     [](FailureTest& t) { t.Peer().options.extraHeaderLines = 101; }},
+    {"connection_body_lines_trickled", "主装置との接続がタイムアウトしました。",
+     [](FailureTest& t) {
+         t.Peer().options.contentLength = false;
+         std::string body = "<root>\r\n";
+         for (int n = 0; n < 80; ++n) body += "<pad/>\r\n";
+         t.Peer().options.connectionBody = body + "</root>\r\n";
+         // Each line within the line limit, the body not within the block's.
+         t.Peer().options.trickleGap = 15ms;
+     }},
+    {"file_header_line_trickled", "主装置との接続がタイムアウトしました。", nullptr,
+     AfterFileList([](CPeerSession& s) {
+         PeerRequest request;
+         if (!s.ReadToolRequest(request)) return;
+         s.Socket().SendLine("HTTP/1.1 401 Unauthorized");
+         s.SendTrickled("X-Pad: " + std::string(200, 'a') + "\r\n\r\n", 100ms);
+     })},
+    {"file_header_lines_trickled_whole", "主装置との接続がタイムアウトしました。", nullptr,
+     AfterFileList([](CPeerSession& s) {
+         PeerRequest request;
+         if (!s.ReadToolRequest(request)) return;
+         std::string status = "HTTP/1.1 401 Unauthorized\r\n";
+         s.Socket().Send(status.data(), static_cast<int>(status.size()));
+         for (int n = 0; n < 60; ++n) {
+             std::string line = "X-Pad: " + std::to_string(n) + "\r\n";
+             if (s.Socket().Send(line.data(), static_cast<int>(line.size())) <= 0) return;
+             std::this_thread::sleep_for(200ms);
+         }
+     })},
+    {"file_header_lines_without_end", "", nullptr, AfterFileList([](CPeerSession& s) {
+         PeerRequest request;
+         if (!s.ReadToolRequest(request)) return;
+         std::string head = "HTTP/1.1 401 Unauthorized\r\n";
+         for (int n = 0; n < 101; ++n) head += "X-Pad: " + std::to_string(n) + "\r\n";
+         s.Socket().SendLine(head);
+         WaitForClose(s);
+     })},
+    {"request_line_trickled", "", nullptr,
+     [](CPeerSession& s) {
+         s.SendTrickled("GET /file_list.xml HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n", 150ms);
+     }},
 };
 
 }  // namespace
@@ -581,5 +634,164 @@ TEST_P(MainUnitLinkServiceTest, AnswersTheMainUnitsRequest) {
 
 INSTANTIATE_TEST_SUITE_P(ServiceTable, MainUnitLinkServiceTest, ::testing::ValuesIn(kServiceRows),
                          [](const ::testing::TestParamInfo<ServiceRow>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST_F(MainUnitLinkTest, APeerTricklingAHeaderLineIsCutOffAtTheLineLimit) {
+    // 200 bytes 100 ms apart: every byte is in time, the line as a whole (2 s) is not.
+    StartPeer(AfterFileList([](CPeerSession& s) {
+        PeerRequest request;
+        if (!s.ReadToolRequest(request)) return;
+        s.Socket().SendLine("HTTP/1.1 401 Unauthorized");
+        s.SendTrickled("X-Pad: " + std::string(200, 'a') + "\r\n\r\n", 100ms);
+    }));
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(link.ReadPhoneBook(), -1);
+    auto took = std::chrono::steady_clock::now() - start;
+    peer.Join();
+    EXPECT_GE(took, 2s);
+    EXPECT_LT(took, 6s);
+    ASSERT_EQ(ui.Messages().size(), 1u);
+    EXPECT_EQ(ui.Messages()[0].text, "主装置との接続がタイムアウトしました。");
+    ExpectCleanEnd();
+    EXPECT_EQ(cipher.DestroyedCount(), 1);
+}
+
+namespace {
+
+// A connection to the tool's listening port from another local address (127.0.0.2), as a
+// stranger on the network would make it. The handle; -1 when it could not be made.
+int ConnectFromStranger(int port) {
+    int handle = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in from{};
+    from.sin_family = AF_INET;
+    inet_pton(AF_INET, "127.0.0.2", &from.sin_addr);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(static_cast<std::uint16_t>(port));
+    inet_pton(AF_INET, "127.0.0.1", &to.sin_addr);
+    if (bind(handle, reinterpret_cast<sockaddr*>(&from), sizeof from) != 0 ||
+        connect(handle, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0) {
+        close(handle);
+        return -1;
+    }
+    return handle;
+}
+
+}  // namespace
+
+TEST_F(MainUnitLinkTest, AStrangerConnectingFirstIsTurnedAwayAndTheReadGoesOn) {
+    // The stranger connects as soon as the tool listens, before the main unit can, and asks
+    // for the file list as the main unit would.
+    int stranger = -1;
+    cipher.onKeyCreate = [&] {
+        stranger = ConnectFromStranger(link.ListenPort());
+        std::string request = "GET /file_list.xml HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+        if (stranger >= 0) send(stranger, request.data(), request.size(), MSG_NOSIGNAL);
+    };
+    StartPeer(CMainUnitPeer::DownloadScript);
+    EXPECT_EQ(link.ReadPhoneBook(), 0);
+    peer.Join();
+    ASSERT_GE(stranger, 0);
+    EXPECT_TRUE(peer.Problems().empty());
+    EXPECT_TRUE(ui.Messages().empty());
+    EXPECT_FALSE(WorkBody("naisen.txt").empty());
+    // The stranger was closed without a byte of answer.
+    char byte = 0;
+    EXPECT_LE(recv(stranger, &byte, 1, 0), 0);
+    close(stranger);
+    ExpectCleanEnd();
+}
+
+TEST_F(MainUnitLinkTest, OnlyStrangersConnectingEndsTheWaitAtItsLimit) {
+    std::vector<int> strangers;
+    cipher.onKeyCreate = [&] {
+        for (int n = 0; n < 3; ++n) strangers.push_back(ConnectFromStranger(link.ListenPort()));
+    };
+    peer.options.fault = CMainUnitPeer::Fault::NoConnectBack;
+    StartPeer(CMainUnitPeer::DownloadScript);
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(link.ReadPhoneBook(), -1);
+    auto took = std::chrono::steady_clock::now() - start;
+    peer.Join();
+    EXPECT_GE(took, 2s);  // the whole accept wait of the test's 2 s, not cut short by a stranger
+    EXPECT_TRUE(ui.Messages().empty());
+    for (int handle : strangers) {
+        char byte = 0;
+        EXPECT_LE(recv(handle, &byte, 1, 0), 0);
+        close(handle);
+    }
+    ExpectCleanEnd();
+}
+
+namespace {
+
+// The designed pauses of one exchange, in order: `times` pauses of `ms` milliseconds each.
+struct Pause {
+    int ms;
+    int times;
+};
+
+// The steps of an exchange and their pauses.
+const std::vector<Pause> kConnectionBody = {{1000, 1}};  // before the body of connection.xml
+const std::vector<Pause> kServeFile = {{3000, 1}, {250, 30}, {200, 30}};   // one file served
+const std::vector<Pause> kFetchFile = {{3000, 1}, {1000, 10}, {1000, 1}};  // one file fetched
+const std::vector<Pause> kDownloadEnd = {{200, 10}};
+const std::vector<Pause> kUploadEnd = {{5000, 1}};
+
+struct PauseRow {
+    const char* name;
+    std::function<int(CMainUnitLink&)> operation;
+    std::vector<int> writeSelection;  // empty: a download
+    std::vector<std::vector<Pause>> steps;
+};
+
+void PrintTo(const PauseRow& row, std::ostream* out) { *out << row.name; }
+
+const PauseRow kPauseRows[] = {
+    {"phone_book_read",
+     [](CMainUnitLink& link) { return link.ReadPhoneBook(); },
+     {},
+     {kConnectionBody, kServeFile, kFetchFile, kFetchFile, kDownloadEnd}},
+    {"write_of_one_block",  // file_list.xml, then the block twice (the list repeats it)
+     [](CMainUnitLink& link) { return link.WritePhoneBook(); },
+     {7},
+     {kConnectionBody, kServeFile, kServeFile, kServeFile, kUploadEnd}},
+    {"call_history_read",
+     [](CMainUnitLink& link) { return link.ReadCallHistory(); },
+     {},
+     {kConnectionBody, kServeFile, kFetchFile, kDownloadEnd}},
+};
+
+}  // namespace
+
+class MainUnitLinkPauseTest : public MainUnitLinkTest,
+                              public ::testing::WithParamInterface<PauseRow> {};
+
+TEST_P(MainUnitLinkPauseTest, MakesExactlyTheDesignedPausesInOrder) {
+    const PauseRow& row = GetParam();
+    bool upload = !row.writeSelection.empty();
+    if (upload) {
+        PrepareWrite(row.writeSelection);
+    }
+    int slept = clock.SleepCount();  // only the exchange's own pauses count
+    StartPeer(upload ? CMainUnitPeer::UploadScript : CMainUnitPeer::DownloadScript);
+    ASSERT_EQ(row.operation(link), 0);
+    peer.Join();
+
+    std::vector<std::chrono::milliseconds> expected;
+    for (const auto& step : row.steps) {
+        for (const Pause& pause : step) {
+            expected.insert(expected.end(), static_cast<std::size_t>(pause.times),
+                            std::chrono::milliseconds(pause.ms));
+        }
+    }
+    std::vector<std::chrono::milliseconds> pauses = clock.Sleeps();
+    pauses.erase(pauses.begin(), pauses.begin() + slept);
+    EXPECT_EQ(pauses, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(PauseTable, MainUnitLinkPauseTest, ::testing::ValuesIn(kPauseRows),
+                         [](const ::testing::TestParamInfo<PauseRow>& info) {
                              return std::string(info.param.name);
                          });

@@ -149,8 +149,15 @@ void CMainUnitPeer::AnswerConnection(CTcpSocket& socket) {
     if (options.contentLength && options.fault != Fault::StallInBody) {
         head += "Content-Length: " + std::to_string(body.size()) + "\r\n";
     }
-    socket.SendLine(head);
+    for (int n = 0; n < options.extraHeaderLines; ++n) {
+        head += "X-Pad: " + std::to_string(n) + "\r\n";
+    }
     if (options.fault == Fault::StallInBody) body = "<root>\r\n<fw_ver>5.";
+    if (options.trickleGap.count() > 0) {
+        CPeerSession(*this, socket).SendTrickled(head + "\r\n" + body, options.trickleGap);
+        return;
+    }
+    socket.SendLine(head);
     socket.Send(body.data(), static_cast<int>(body.size()));
 }
 
@@ -359,6 +366,14 @@ void CPeerSession::ServeDownload(int firstStatus, int secondStatus) {
         }
         request = PeerRequest{};
     }
+}
+
+bool CPeerSession::SendTrickled(const std::string& text, std::chrono::milliseconds gap) {
+    for (char byte : text) {
+        if (m_socket.Send(&byte, 1) != 1) return false;
+        std::this_thread::sleep_for(gap);
+    }
+    return true;
 }
 
 void CPeerSession::Reset() {

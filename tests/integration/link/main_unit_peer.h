@@ -4,6 +4,7 @@
 // test's own steps. Everything after the connection request passes the peer's cipher.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <future>
 #include <map>
@@ -17,7 +18,8 @@
 #include "link/keystream_cipher.h"
 #include "link/tcp_socket.h"
 #include "platform/clock.h"
-#include "platform/recording_ui_port.h"
+#include "support/fake_clock.h"
+#include "support/recording_ui_port.h"
 
 struct PeerResponse {
     int status = -1;
@@ -60,6 +62,9 @@ class CPeerSession {
     void ServeDownload(int firstStatus = 401, int secondStatus = 200);
     // Closes the connection with a reset.
     void Reset();
+    // Sends the text one byte at a time with the gap (real time) between bytes, as a peer that
+    // wants to hold the tool would; stops when a send fails. True when all was sent.
+    bool SendTrickled(const std::string& text, std::chrono::milliseconds gap);
 
     CTcpSocket& Socket() { return m_socket; }
 
@@ -87,6 +92,10 @@ class CMainUnitPeer {
         std::string connectionBody;  // replaces the generated body when not empty
         Fault fault = Fault::None;
         bool passwordElement = true;
+        // Further header lines of the connection.xml answer ("X-Pad: n").
+        int extraHeaderLines = 0;
+        // When not zero, the connection.xml answer goes out one byte at a time with this gap.
+        std::chrono::milliseconds trickleGap{0};
         // Fault::ResetBeforeRequest waits for this (when set) before it resets.
         std::shared_future<void> resetWhen;
     };

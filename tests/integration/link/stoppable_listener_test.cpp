@@ -9,7 +9,8 @@
 #include <string>
 #include <thread>
 
-#include "platform/recording_ui_port.h"
+#include "support/fake_clock.h"
+#include "support/recording_ui_port.h"
 
 namespace {
 

@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
 
 #include <string>
 
 #include "link/tcp_socket.h"
-#include "platform/recording_ui_port.h"
+#include "support/fake_clock.h"
+#include "support/recording_ui_port.h"
 
 namespace {
 
@@ -33,9 +37,18 @@ TEST(TcpSocketLoopback, ListenConnectAcceptAndAddresses) {
     EXPECT_EQ(client.OwnAddress(), "127.0.0.1");
     EXPECT_EQ(client.SetKeepAlive(1), 1);
 
+    EXPECT_EQ(client.PeerAddress(), "127.0.0.1");
+
     CTcpSocket accepted(env.ui, env.clock);
     ASSERT_EQ(listener.AcceptWait(accepted, 5), 1);
     EXPECT_EQ(accepted.PeerAddress(), "127.0.0.1");
+    // Both ends send every message at once, without waiting for acknowledgements.
+    for (const CTcpSocket* end : {&client, &accepted}) {
+        int noDelay = 0;
+        socklen_t length = sizeof noDelay;
+        ASSERT_EQ(getsockopt(end->Handle(), IPPROTO_TCP, TCP_NODELAY, &noDelay, &length), 0);
+        EXPECT_NE(noDelay, 0);
+    }
     // An object that already holds a connection does not take another one.
     EXPECT_EQ(listener.AcceptWait(accepted, 1), 0);
 

@@ -20,9 +20,10 @@
 #include "link/main_unit_link.h"
 #include "phonebook/transfer_documents.h"
 #include "platform/clock.h"
-#include "platform/recording_ui_port.h"
 #include "sim/main_unit_sim.h"
+#include "support/fake_clock.h"
 #include "support/free_port.h"
+#include "support/recording_ui_port.h"
 #include "support/temp_dir.h"
 
 // The open descriptors of this process.

@@ -8,8 +8,9 @@
 #include "callhistory/call_history_line.h"
 #include "callhistory/call_history_table.h"
 #include "phonebook/header_record.h"
-#include "platform/recording_ui_port.h"
 #include "platform/text_encoding.h"
+#include "support/fake_clock.h"
+#include "support/recording_ui_port.h"
 #include "support/temp_dir.h"
 
 namespace {

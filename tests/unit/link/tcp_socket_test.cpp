@@ -4,11 +4,15 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "link/keystream_cipher.h"
-#include "platform/recording_ui_port.h"
+#include "support/fake_clock.h"
+#include "support/recording_ui_port.h"
 
 namespace {
 
@@ -96,6 +100,93 @@ TEST_F(SocketPairTest, ReadLineTimeOutSetsTheVariable) {
     int timeout = 1;
     EXPECT_EQ(socket.ReadLine(line, 1024, &timeout), -1);
     EXPECT_EQ(timeout, -1);
+}
+
+namespace {
+
+// Writes the bytes to the handle one at a time with the gap between them, on a thread of its
+// own; stops early when a write fails (the other end closed).
+class CTrickler {
+  public:
+    CTrickler(int handle, std::string bytes, std::chrono::milliseconds gap)
+        : m_thread([handle, bytes, gap, this] {
+              for (char byte : bytes) {
+                  if (m_stop || send(handle, &byte, 1, MSG_NOSIGNAL) != 1) return;
+                  std::this_thread::sleep_for(gap);
+              }
+          }) {}
+    ~CTrickler() {
+        m_stop = true;
+        m_thread.join();
+    }
+
+  private:
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};
+
+using Seconds = std::chrono::duration<double>;
+
+}  // namespace
+
+TEST_F(SocketPairTest, TheTimeOutOfReadLineHoldsForTheWholeLine) {
+    // Every byte comes well within the time-out; the line as a whole does not.
+    CTrickler trickler(peer, std::string(40, 'x') + "\r\n", std::chrono::milliseconds(100));
+    std::string line;
+    int timeout = 1;
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(socket.ReadLine(line, 1024, &timeout), -1);
+    Seconds took = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(timeout, -1);
+    EXPECT_GE(took.count(), 0.9);
+    EXPECT_LT(took.count(), 2.5);
+}
+
+TEST_F(SocketPairTest, TheWaitOfReceiveAllHoldsForTheWholeBody) {
+    CTrickler trickler(peer, std::string(100, 'b'), std::chrono::milliseconds(50));
+    std::vector<char> buffer(100);
+    auto start = std::chrono::steady_clock::now();
+    int received = socket.ReceiveAll(buffer.data(), 100, 1);
+    Seconds took = std::chrono::steady_clock::now() - start;
+    EXPECT_GT(received, 0);
+    EXPECT_LT(received, 100);
+    EXPECT_LT(took.count(), 2.5);  // the one-second pause before it is the fake clock's
+}
+
+TEST_F(SocketPairTest, SendsEndAtTheSendTimeOutWhenThePeerDoesNotRead) {
+    int small = 4096;
+    setsockopt(socket.Handle(), SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
+    setsockopt(peer, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+    socket.SetSendTimeout(1);
+    std::string big(4 * 1024 * 1024, 'z');
+
+    auto start = std::chrono::steady_clock::now();
+    int sent = socket.Send(big.data(), static_cast<int>(big.size()));
+    Seconds took = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(sent, 0);
+    EXPECT_LT(sent, static_cast<int>(big.size()));
+    EXPECT_GE(took.count(), 0.9);
+    EXPECT_LT(took.count(), 2.5);
+
+    start = std::chrono::steady_clock::now();
+    sent = socket.SendBulk(big.data(), static_cast<int>(big.size()), 0);
+    took = std::chrono::steady_clock::now() - start;
+    EXPECT_LT(sent, static_cast<int>(big.size()));
+    EXPECT_LT(took.count(), 2.5);
+}
+
+TEST_F(SocketPairTest, SendHandsOverAMessageLargerThanTheBuffersWhole) {
+    int small = 4096;
+    setsockopt(socket.Handle(), SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
+    std::string message(256 * 1024, '\0');
+    for (std::size_t i = 0; i < message.size(); ++i) message[i] = static_cast<char>(i % 251);
+    std::string received;
+    std::thread reader([&] { received = PeerRead(message.size()); });
+    std::string copy = message;
+    EXPECT_EQ(socket.Send(copy.data(), static_cast<int>(copy.size())),
+              static_cast<int>(message.size()));
+    reader.join();
+    EXPECT_EQ(received, message);
 }
 
 TEST(TcpSocket, ReadLineErrorLeavesTheTimeOutVariable) {

@@ -85,3 +85,28 @@ TEST(DialCode, SameNumberComparesDecodedTexts) {
 }
 
 }  // namespace
+
+namespace {
+
+// Any packed bytes, also those the packing never makes (codes after an end code): the same
+// answer as comparing the decoded texts.
+TEST(DialCode, SamePhoneNumberAgreesWithTheDecodedTexts) {
+    std::uint32_t seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return seed >> 16;
+    };
+    for (int round = 0; round < 20000; ++round) {
+        PackedPhoneNumber a{}, b{};
+        for (int i = 0; i < kPackedPhoneBytes; ++i) {
+            // Few distinct values, so that long equal runs and end codes are common.
+            a[static_cast<std::size_t>(i)] = static_cast<char>((next() % 3) * 0x10 + next() % 3);
+            b[static_cast<std::size_t>(i)] =
+                next() % 4 == 0 ? static_cast<char>(next() % 9) : a[static_cast<std::size_t>(i)];
+        }
+        EXPECT_EQ(SamePhoneNumber(a, b), UnpackPhoneNumber(a) == UnpackPhoneNumber(b))
+            << UnpackPhoneNumber(a) << " / " << UnpackPhoneNumber(b);
+    }
+}
+
+}  // namespace

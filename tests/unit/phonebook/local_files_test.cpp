@@ -8,14 +8,15 @@
 #include <string>
 #include <vector>
 
-#include "link/xml_document.h"
+#include "platform/xml_document.h"
 #include "phone_book_fixture.h"
 #include "phonebook/column_lines.h"
 #include "phonebook/extension_directory.h"
 #include "phonebook/speed_dial.h"
-#include "platform/recording_ui_port.h"
 #include "platform/text_encoding.h"
+#include "support/fake_clock.h"
 #include "support/file_size_limit.h"
+#include "support/recording_ui_port.h"
 #include "support/temp_dir.h"
 
 namespace {

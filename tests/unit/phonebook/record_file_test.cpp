@@ -13,6 +13,7 @@
 #include "phonebook/speed_dial.h"
 #include "platform/path_text.h"
 #include "platform/text_encoding.h"
+#include "support/fake_clock.h"
 #include "support/file_size_limit.h"
 #include "support/temp_dir.h"
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/fake_clock.h"
+
 TEST(FakeClock, SleepAdvancesMonotonicTimeWithoutWaiting) {
     FakeClock clock(LocalTime{2026, 1, 2, 3, 4, 5});
     auto start = clock.Monotonic();

@@ -1,4 +1,4 @@
-#include "platform/recording_ui_port.h"
+#include "support/recording_ui_port.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "link/xml_document.h"
+#include "platform/xml_document.h"
 #include "phonebook/header_record.h"
 #include "phonebook/transfer_documents.h"
 #include "sim/sample_data.h"

@@ -4,7 +4,7 @@
 
 #include "editor_fixture.h"
 #include "phonebook/extension_directory.h"
-#include "platform/recording_ui_port.h"
+#include "support/recording_ui_port.h"
 #include "web/edit_result.h"
 #include "web/editor_hooks_factory.h"
 #include "web/form_values.h"
@@ -133,6 +133,25 @@ TEST_F(FormDecoderTest, RefusedGroupUsageIsRetriedAtTheBlockEnd) {
     EXPECT_EQ(UsageGroupList[4].Count, 30);
 }
 
+TEST_F(FormDecoderTest, UsageChosenAfterARefusalReplacesTheRefusedOne) {
+    ASSERT_TRUE(PutSpeedDial(30, MakeRecord("0330", "", "", "105")));
+    for (int n = 0; n < 29; ++n) {
+        ASSERT_TRUE(PutSpeedDial(1000 + n, MakeRecord("04" + std::to_string(n), "", "", "105")));
+    }
+    ResetWorkingBanks();
+    std::map<int, FormEntry> page = {{20, {"0320", "", "", "105", "01", "0"}},
+                                     {30, FormEntryOf(WorkingBank, 30)}};
+    Submit(SpeedDialBody(0, page));
+    ASSERT_EQ(FieldText(g_UsageRetryMarks[20].Mark), "NG");
+    // The user then gives entry 20 usage 2, and entry 30 leaves list 105.
+    page[20].usage = "2";
+    page[30].usage = "1";
+    Submit(SpeedDialBody(0, page));
+    EXPECT_EQ(FieldText(Working(20).Usage), "2");
+    EXPECT_FALSE(IsUsageGroupMember(105, 20));
+    EXPECT_EQ(FieldText(g_UsageRetryMarks[20].Mark), "  ");
+}
+
 TEST_F(FormDecoderTest, ErasingAnEntryClearsItsPendingUsageError) {
     ASSERT_TRUE(PutSpeedDial(12, MakeRecord("0312", "\x83\x65", "", "1")));
     ResetWorkingBanks();
@@ -182,6 +201,18 @@ TEST_F(FormDecoderTest, ExtensionNumberNeverComesFromTheForm) {
     EXPECT_EQ(FieldText(record.Name), "\x93\xE0\x90\xFC");
     EXPECT_EQ(FieldText(record.Reading), "\xC5\xB2");
     EXPECT_TRUE(Messages().empty());
+}
+
+TEST_F(FormDecoderTest, NameFieldOfAPositionKeepsItsNumberAndReading) {
+    ExchangeRecord record = ExchangeRecord::Empty();
+    SetFieldText(record.PhoneNumber, "2101");
+    SetFieldText(record.Reading, "\xC5\xB2");
+    ASSERT_TRUE(PutExtension(101, record));
+    Submit("t101n1=9&t101n2=%93%E0%90%FC&t101n3=x");
+    ASSERT_TRUE(GetExtension(101, record));
+    EXPECT_EQ(FieldText(record.PhoneNumber), "2101");
+    EXPECT_EQ(FieldText(record.Name), "\x93\xE0\x90\xFC");
+    EXPECT_EQ(FieldText(record.Reading), "\xC5\xB2");
 }
 
 TEST_F(FormDecoderTest, WithDuplicatesAllowedEntriesGoStraightToTheCommittedBank) {

@@ -17,7 +17,7 @@
 #include "platform/ui_port.h"
 
 class CRecordingUiPort : public UiPort {
-public:
+  public:
     struct ShownMessage {
         WindowHandle owner;
         std::string text;
@@ -49,7 +49,7 @@ public:
     std::vector<bool> CursorChanges() const;
     int PumpCalls() const;
 
-private:
+  private:
     mutable std::mutex m_mutex;
     std::deque<MessageResult> m_answers;
     std::vector<std::pair<WindowHandle, std::string>> m_windows;

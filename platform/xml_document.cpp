@@ -1,4 +1,4 @@
-#include "link/xml_document.h"
+#include "platform/xml_document.h"
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>
@@ -131,7 +131,17 @@ int CXmlDocument::Load(const std::filesystem::path& path) {
         m_strLastError = "the file cannot be read";
         return 0;
     }
+    return Parse(std::move(bytes));
+}
 
+int CXmlDocument::LoadFromBytes(std::string_view bytes) {
+    m_path.clear();
+    m_doc.reset();
+    m_nLastError = -1;
+    return Parse(std::string(bytes));
+}
+
+int CXmlDocument::Parse(std::string bytes) {
     const char* encoding = nullptr;
     int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
     if (ChooseDecoding(bytes) == Decoding::Cp932) {

@@ -1,7 +1,8 @@
-// CXmlDocument: loads an XML file and hands out the text of named elements as CP932 bytes.
+// CXmlDocument: loads an XML file, or a document in memory, and hands out the text of named
+// elements as CP932 bytes.
 //
 //   CXmlDocument doc;
-//   if (!doc.Load(path)) ...;                           // 1 parsed, 0 not
+//   if (!doc.Load(path)) ...;                           // 1 parsed, 0 not (or LoadFromBytes)
 //   CXmlElementList list = doc.ElementsByTagName("systan");
 //   if (list.Length() > 0) text = list.Text(0);         // or doc.FirstElementText("systan")
 //
@@ -47,6 +48,8 @@ class CXmlDocument {
     // Parses the file. 1 when it was parsed, 0 otherwise (missing, unreadable, malformed); the
     // reason is kept in LastErrorCode and LastErrorText. A failed load drops the earlier document.
     int Load(const std::filesystem::path& path);
+    // Parses a document already in memory, as Load parses a file's bytes; Path() is then empty.
+    int LoadFromBytes(std::string_view bytes);
     // Every element with that tag name in document order; an empty list before a load.
     CXmlElementList ElementsByTagName(std::string_view name) const;
     // The text of the first element with that tag name; nullopt when there is none.
@@ -59,6 +62,9 @@ class CXmlDocument {
     const std::string& LastErrorText() const { return m_strLastError; }
 
   private:
+    // Decodes and parses the bytes of a document; the result of Load and LoadFromBytes.
+    int Parse(std::string bytes);
+
     std::filesystem::path m_path;
     std::shared_ptr<_xmlDoc> m_doc;
     int m_nLastError = 0;

@@ -1,4 +1,4 @@
-#include "link/xml_document.h"
+#include "platform/xml_document.h"
 
 #include <gtest/gtest.h>
 
@@ -161,6 +161,27 @@ TEST_F(XmlDocumentTest, NestedEntityBombNeitherExpandsNorHangs) {
     } else {
         EXPECT_NE(m_doc.LastErrorCode(), 0);
     }
+}
+
+TEST_F(XmlDocumentTest, DocumentInMemoryLoadsAsTheSameFileDoes) {
+    const std::string body = "<root><a>" + kMaru1 + kKabu + "</a><a>x</a></root>";
+    for (const std::string& bytes : {kSjisDecl + body, body,
+                                     std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+                                                 "<root><a>\xE2\x91\xA0</a></root>")}) {
+        ASSERT_EQ(LoadBytes(bytes), 1) << m_doc.LastErrorText();
+        CXmlDocument inMemory;
+        ASSERT_EQ(inMemory.LoadFromBytes(bytes), 1) << inMemory.LastErrorText();
+        EXPECT_TRUE(inMemory.Path().empty());
+        EXPECT_EQ(inMemory.LastErrorCode(), 0);
+        ASSERT_EQ(inMemory.ElementsByTagName("a").Length(), m_doc.ElementsByTagName("a").Length());
+        EXPECT_EQ(inMemory.FirstElementText("a"), m_doc.FirstElementText("a"));
+    }
+    // A malformed document fails as from a file, and drops the document loaded before.
+    CXmlDocument inMemory;
+    ASSERT_EQ(inMemory.LoadFromBytes(body), 1);
+    EXPECT_EQ(inMemory.LoadFromBytes("<root><a>x</b></root>"), 0);
+    EXPECT_NE(inMemory.LastErrorCode(), 0);
+    EXPECT_EQ(inMemory.ElementsByTagName("a").Length(), 0u);
 }
 
 }  // namespace

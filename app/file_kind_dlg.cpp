@@ -1,0 +1,90 @@
+#include "app/file_kind_dlg.h"
+
+#include <wx/button.h>
+
+#include "app/dialog_layout.h"
+#include "app/file_action.h"
+#include "app/file_choice.h"
+#include "app/wx_ui_port.h"
+#include "phonebook/edit_check.h"
+#include "phonebook/local_files.h"
+#include "phonebook/phone_book_bank.h"
+#include "platform/system_info.h"
+
+int LocalFileKind = 0;
+
+const char* const kSpeedDialFileFilter = " dat3ﾌｧｲﾙ(*.dat3)|*.dat3|csvﾌｧｲﾙ(*.csv)|*.csv";
+const char* const kExtensionFileFilter = " dat4ﾌｧｲﾙ(*.dat4)|*.dat4|csvﾌｧｲﾙ(*.csv)|*.csv";
+
+CFileKindDlg::CFileKindDlg(wxWindow* parent, ToolContext& context, Mode mode)
+    : wxDialog(parent, wxID_ANY, wxString::FromUTF8("ファイル選択"), wxDefaultPosition,
+               wxDefaultSize, kModalDialogStyle),
+      m_context(context),
+      m_mode(mode) {
+    SetFont(DialogFont());
+    SetClientSize(DluSize(this, 160, 104));
+    m_buttons[0] = AddButton(this, IDC_FILE_KIND_SPEED_DIAL, "電話帳ファイル", 25, 12, 110, 22);
+    m_buttons[1] = AddButton(this, IDC_FILE_KIND_EXTENSION, "内線電話帳ファイル", 25, 42, 110, 22);
+    m_buttons[2] = AddButton(this, wxID_CANCEL, "キャンセル", 55, 78, 50, 16);
+    Bind(wxEVT_BUTTON, &CFileKindDlg::OnButton, this);
+    Bind(wxEVT_CLOSE_WINDOW, &CFileKindDlg::OnClose, this);
+    CentreOnParent();
+}
+
+wxButton* CFileKindDlg::Button(int id) const { return dynamic_cast<wxButton*>(FindWindow(id)); }
+
+void CFileKindDlg::SetBusy(bool busy) {
+    m_bBusy = busy;
+    for (wxButton* button : m_buttons) button->Enable(!busy);
+    EnableCloseButton(!busy);
+}
+
+void CFileKindDlg::OnKind(int buttonId) {
+    LocalFileKind =
+        buttonId == IDC_FILE_KIND_SPEED_DIAL ? kLocalFileSpeedDial : kLocalFileExtension;
+    const int kind = LocalFileKind;
+    const wxString filter = wxString::FromUTF8(kind == kLocalFileSpeedDial ? kSpeedDialFileFilter
+                                                                           : kExtensionFileFilter);
+    const auto path = m_mode == Mode::Load ? ChooseFileToLoad(this, m_context.ui, filter)
+                                           : ChooseFileToSave(this, m_context.ui, filter);
+    if (path) {
+        // The banks are shared with the browser editor's requests.
+        RunFileAction(
+            m_context, [this](bool busy) { SetBusy(busy); },
+            [&](UiPort& ui) {
+                if (m_mode == Mode::Load) {
+                    LoadLocalFile(*path, kind, ui, WindowHandleOf(this));
+                    ResetWorkingBanks();
+                } else {
+                    // The browser's latest checked edits go into the file too.
+                    if (DuplicateCheck != 0) CommitWorkingBank();
+                    SaveLocalFile(*path, kind, ui, m_context.clock, FreeDiskBytes,
+                                  WindowHandleOf(this));
+                }
+            });
+    }
+    if (wxButton* button = Button(buttonId)) button->SetFocus();
+}
+
+void CFileKindDlg::OnButton(wxCommandEvent& event) {
+    if (m_bBusy) return;
+    switch (event.GetId()) {
+        case IDC_FILE_KIND_SPEED_DIAL:
+        case IDC_FILE_KIND_EXTENSION:
+            OnKind(event.GetId());
+            break;
+        case wxID_CANCEL:
+            EndDialogWith(*this, wxID_CANCEL);
+            break;
+        default:
+            event.Skip();
+    }
+}
+
+void CFileKindDlg::OnClose(wxCloseEvent& event) {
+    if (m_bBusy && event.CanVeto()) {
+        event.Veto();
+        return;
+    }
+    EndDialogWith(*this, wxID_CANCEL);
+}

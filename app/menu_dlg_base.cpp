@@ -1,0 +1,75 @@
+#include "app/menu_dlg_base.h"
+
+#include <wx/button.h>
+
+#include "app/dialog_layout.h"
+
+CMenuDlgBase::CMenuDlgBase(wxWindow* parent, const char* loadText, const char* saveText,
+                           const char* displayText)
+    : wxDialog(parent, wxID_ANY, wxString::FromUTF8("メニュー選択"), wxDefaultPosition,
+               wxDefaultSize, kModalDialogStyle) {
+    SetFont(DialogFont());
+    SetClientSize(DluSize(this, 189, 189));
+    m_buttons[0] = AddButton(this, IDC_MENU_LOAD, loadText, 37, 15, 115, 25);
+    m_buttons[1] = AddButton(this, IDC_MENU_SAVE, saveText, 37, 60, 115, 25);
+    m_buttons[2] = AddButton(this, IDC_MENU_DISPLAY, displayText, 37, 105, 115, 25);
+    m_buttons[3] = AddButton(this, wxID_CANCEL, "戻る", 115, 155, 60, 20);
+    // 戻る is handled here like the other buttons, not by the toolkit's own cancel handling.
+    SetEscapeId(wxID_NONE);
+
+    Bind(wxEVT_BUTTON, &CMenuDlgBase::OnButton, this);
+    Bind(wxEVT_CHAR_HOOK, &CMenuDlgBase::OnCharHook, this);
+    Bind(wxEVT_CLOSE_WINDOW, &CMenuDlgBase::OnClose, this);
+    CentreOnScreen();
+}
+
+wxButton* CMenuDlgBase::Button(int id) const { return dynamic_cast<wxButton*>(FindWindow(id)); }
+
+void CMenuDlgBase::LockButtons() {
+    m_bLocked = true;
+    for (wxButton* button : m_buttons) button->Disable();
+    EnableCloseButton(false);
+}
+
+void CMenuDlgBase::UnlockButtons(int focusButtonId) {
+    for (wxButton* button : m_buttons) button->Enable();
+    EnableCloseButton(true);
+    m_bLocked = false;
+    if (wxButton* button = Button(focusButtonId)) button->SetFocus();
+}
+
+void CMenuDlgBase::OnButton(wxCommandEvent& event) {
+    if (m_bLocked) return;
+    switch (event.GetId()) {
+        case IDC_MENU_LOAD:
+            OnLoad();
+            break;
+        case IDC_MENU_SAVE:
+            OnSave();
+            break;
+        case IDC_MENU_DISPLAY:
+            OnDisplay();
+            break;
+        case wxID_CANCEL:
+            OnCancel();
+            break;
+        default:
+            event.Skip();
+    }
+}
+
+void CMenuDlgBase::OnCharHook(wxKeyEvent& event) {
+    if (event.GetKeyCode() != WXK_ESCAPE) {
+        event.Skip();
+        return;
+    }
+    if (!m_bLocked) OnCancel();
+}
+
+void CMenuDlgBase::OnClose(wxCloseEvent& event) {
+    if (m_bLocked && event.CanVeto()) {
+        event.Veto();
+        return;
+    }
+    OnCancel();
+}

@@ -1,0 +1,197 @@
+// vornex-cli edit and view-history as processes: the address on the first line, the document
+// root beside the executable, the end of input, SIGTERM and the interrupt key, the saves.
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/child_process.h"
+#include "support/loopback_http.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// vornex-cli with its standard input and output on pipes of this test.
+class CEditorProcess {
+  public:
+    explicit CEditorProcess(std::vector<std::string> arguments) {
+        int input[2];
+        int output[2];
+        if (pipe(input) != 0 || pipe(output) != 0) return;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, input[0], 0);
+        posix_spawn_file_actions_adddup2(&actions, output[1], 1);
+        posix_spawn_file_actions_addopen(&actions, 2, (m_dir / "err.txt").c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_addclose(&actions, input[1]);
+        posix_spawn_file_actions_addclose(&actions, output[0]);
+        arguments.insert(arguments.begin(), VORNEX_CLI_PATH);
+        std::vector<char*> argv;
+        for (std::string& argument : arguments) argv.push_back(argument.data());
+        argv.push_back(nullptr);
+        std::vector<std::string> env = {"VORNEX_BROWSER=/bin/false"};
+        for (char** variable = environ; *variable != nullptr; ++variable) {
+            env.emplace_back(*variable);
+        }
+        std::vector<char*> envp;
+        for (std::string& variable : env) envp.push_back(variable.data());
+        envp.push_back(nullptr);
+        if (posix_spawn(&m_pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) {
+            m_pid = -1;
+        }
+        posix_spawn_file_actions_destroy(&actions);
+        close(input[0]);
+        close(output[1]);
+        m_input = input[1];
+        m_output = output[0];
+    }
+    ~CEditorProcess() {
+        CloseInput();
+        if (m_output != -1) close(m_output);
+        if (m_pid > 0) {
+            kill(m_pid, SIGKILL);
+            waitpid(m_pid, nullptr, 0);
+        }
+    }
+
+    // The first line of standard output; empty when none came within the wait.
+    std::string FirstLine() {
+        std::string line;
+        auto until = std::chrono::steady_clock::now() + 20s;
+        while (std::chrono::steady_clock::now() < until) {
+            pollfd entry{m_output, POLLIN, 0};
+            if (poll(&entry, 1, 200) <= 0) continue;
+            char c;
+            if (read(m_output, &c, 1) != 1) break;
+            if (c == '\n') return line;
+            line += c;
+        }
+        return {};
+    }
+
+    void CloseInput() {
+        if (m_input != -1) close(m_input);
+        m_input = -1;
+    }
+    void Signal(int number) { kill(m_pid, number); }
+
+    // The exit status, or -1 when it did not exit by itself within the wait.
+    int Wait() {
+        auto until = std::chrono::steady_clock::now() + 30s;
+        while (std::chrono::steady_clock::now() < until) {
+            int status = 0;
+            if (waitpid(m_pid, &status, WNOHANG) == m_pid) {
+                m_pid = -1;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            }
+            std::this_thread::sleep_for(20ms);
+        }
+        return -1;
+    }
+
+    std::string Err() const { return ReadFileBytes(m_dir / "err.txt"); }
+
+  private:
+    TempDir m_dir;
+    pid_t m_pid = -1;
+    int m_input = -1;
+    int m_output = -1;
+};
+
+int PortOf(const std::string& address) {
+    const std::string prefix = "http://127.0.0.1:";
+    if (!address.starts_with(prefix) || !address.ends_with("/")) return 0;
+    return std::stoi(address.substr(prefix.size()));
+}
+
+std::string Fixture(const std::string& name) {
+    return std::string(VORNEX_FIXTURES_DIR) + "/" + name;
+}
+
+std::string ServedDocument(const std::string& name) {
+    return ReadFileBytes(std::filesystem::path(VORNEX_CLI_PATH).parent_path() / "HTMLFiles" / name);
+}
+
+std::string Dump(const std::string& file) {
+    CChildProcess dump({VORNEX_CLI_PATH, "dump", "--kind", "speed-dial", file});
+    EXPECT_EQ(dump.Wait(), 0) << dump.Err();
+    return dump.Out();
+}
+
+}  // namespace
+
+TEST(CliEditorProcess, EditServesTheStartPageAndSavesAtTheEndOfInput) {
+    TempDir dir;
+    std::string saved = (dir / "saved.dat3").string();
+    std::string savedCsv = (dir / "saved.csv").string();
+    CEditorProcess editor({"edit", "--speed-dial", Fixture("speed_dial_ampersand.dat3"), "--port",
+                           "0", "--no-browser", "--save", saved, "--save",
+                           "speed-dial:" + savedCsv});
+    std::string address = editor.FirstLine();
+    int port = PortOf(address);
+    ASSERT_GT(port, 0) << address << editor.Err();
+
+    std::string start = HttpExchange(
+        port, "GET / HTTP/1.0\r\nHost: 127.0.0.1:" + std::to_string(port) + "\r\n\r\n");
+    EXPECT_EQ(start.substr(0, 15), "HTTP/1.0 200 OK");
+    EXPECT_FALSE(ServedDocument("hoshu.html").empty());
+    EXPECT_EQ(AnswerBody(start), ServedDocument("hoshu.html"));
+    // The page generator answers the scripts with the loaded values.
+    std::string script = HttpExchange(port, "GET /16tansyuku_01m.js?1 HTTP/1.0\r\n\r\n");
+    EXPECT_EQ(script.substr(0, 15), "HTTP/1.0 200 OK");
+    EXPECT_NE(AnswerBody(script).find("arVals"), std::string::npos);
+
+    editor.CloseInput();
+    EXPECT_EQ(editor.Wait(), 0) << editor.Err();
+    EXPECT_EQ(ConnectLoopback(port), -1);
+    ASSERT_TRUE(std::filesystem::exists(saved));
+    ASSERT_TRUE(std::filesystem::exists(savedCsv));
+    EXPECT_EQ(Dump(saved), Dump(Fixture("speed_dial_ampersand.dat3")));
+}
+
+TEST(CliEditorProcess, SigtermAndTheInterruptKeyEndTheEditorCleanly) {
+    TempDir dir;
+    std::string saved = (dir / "after-term.dat4").string();
+    CEditorProcess editor({"edit", "--port=0", "--no-browser", "--save", saved});
+    ASSERT_GT(PortOf(editor.FirstLine()), 0) << editor.Err();
+    editor.Signal(SIGTERM);
+    EXPECT_EQ(editor.Wait(), 0) << editor.Err();
+    EXPECT_TRUE(std::filesystem::exists(saved));
+
+    CEditorProcess viewer(
+        {"view-history", Fixture("call_history.csv"), "--port", "0", "--no-browser"});
+    int port = PortOf(viewer.FirstLine());
+    ASSERT_GT(port, 0) << viewer.Err();
+    EXPECT_EQ(AnswerBody(HttpExchange(port, "GET / HTTP/1.0\r\n\r\n")),
+              ServedDocument("hoshu_icmhst.html"));
+    std::string records = HttpExchange(port, "GET /24history_01m.js?1 HTTP/1.0\r\n\r\n");
+    EXPECT_EQ(records.substr(0, 15), "HTTP/1.0 200 OK");
+    EXPECT_NE(AnswerBody(records).find("arVals"), std::string::npos);
+    viewer.Signal(SIGINT);
+    EXPECT_EQ(viewer.Wait(), 0) << viewer.Err();
+}
+
+TEST(CliEditorProcess, RefusedCommandLinesAndFiles) {
+    CChildProcess noFile({VORNEX_CLI_PATH, "view-history", "--no-browser"});
+    EXPECT_EQ(noFile.Wait(), 1);
+    EXPECT_NE(noFile.Err().find("view-history needs a call-history CSV file"), std::string::npos);
+    CChildProcess badSave({VORNEX_CLI_PATH, "edit", "--save", "x.csv"});
+    EXPECT_EQ(badSave.Wait(), 1);
+    CChildProcess missing({VORNEX_CLI_PATH, "edit", "--speed-dial", "/nonexistent/x.dat3",
+                           "--no-browser", "--port", "0"});
+    EXPECT_EQ(missing.Wait(), 1);
+    EXPECT_TRUE(missing.Out().empty());  // no address: nothing was served
+    CChildProcess help({VORNEX_CLI_PATH, "edit", "--help"});
+    EXPECT_EQ(help.Wait(), 0);
+    EXPECT_NE(help.Out().find("--no-browser"), std::string::npos);
+}

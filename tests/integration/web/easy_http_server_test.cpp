@@ -1,0 +1,408 @@
+#include "web/easy_http_server.h"
+
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+
+#include <chrono>
+#include <filesystem>
+#include <future>
+#include <map>
+#include <thread>
+
+#include "support/fake_clock.h"
+#include "support/recording_ui_port.h"
+#include "support/loopback_http.h"
+#include "support/temp_dir.h"
+#include "web/page_list.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+class EditorServer : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        fs::create_directories(m_root / "sub");
+        fs::create_directories(m_root / "hoshu");
+        WriteFileBytes(m_root / "hoshu.html", "<html>start</html>\n");
+        WriteFileBytes(m_root / "sub" / "hoshu.html", "<html>sub</html>\n");
+        WriteFileBytes(m_root / "16tansyuku_01m.html", "line1\nline2\r\n\nend");
+        WriteFileBytes(m_root / "hoshu" / "16tansyuku_01m.html", "plain\n");
+        WriteFileBytes(m_root / "common.js", "var common=1;\n");
+        WriteFileBytes(m_root / "empty.txt", "");
+        WriteFileBytes(m_root / "page.htm", "htm");
+        WriteFileBytes(m_root / "style.css", "css");
+        WriteFileBytes(m_dir / "x.txt", "outside the document root");
+        WriteFileBytes(m_dir / "x.js", "outside the document root");
+    }
+
+    void TearDown() override {
+        if (m_server) m_server->Stop();
+    }
+
+    EditorHooks RecordingHooks() {
+        EditorHooks hooks;
+        hooks.ProduceScript = [this](const std::string& path, const std::string& query,
+                                     int& modified, std::string& script) {
+            std::lock_guard lock(m_recordMutex);
+            m_produced.push_back(path + "?" + query + " modified=" + std::to_string(modified));
+            modified = 0;
+            script = "var arVals=[\"" + query + "\"];\r\n";
+            return true;
+        };
+        hooks.DecodeForm = [this](const std::string& body) {
+            std::lock_guard lock(m_recordMutex);
+            m_decoded.push_back(body);
+        };
+        return hooks;
+    }
+
+    void Start(EditorHooks hooks, HttpServerConfig config = {}) {
+        m_server = std::make_unique<CEasyHttpServer>(m_ui, m_clock, m_dataLock, std::move(hooks));
+        config.nPort = 0;
+        config.szDocRoot = m_root.string();
+        config.szIndexFile = "hoshu.html";
+        m_server->SetConfig(config);
+        for (const std::string& name : EditorPageNames()) m_server->AddPage(name);
+        ASSERT_EQ(m_server->Start(), 1);
+        ASSERT_EQ(m_server->IsRunning(), 1);
+        m_port = m_server->Port();
+        ASSERT_GT(m_port, 0);
+    }
+
+    std::string Host() const { return "Host: 127.0.0.1:" + std::to_string(m_port) + "\r\n"; }
+
+    std::string Get(const std::string& target, const std::string& method = "GET") {
+        return HttpExchange(
+            m_port, method + " " + target + " HTTP/1.1\r\n" + Host() + "User-Agent: test\r\n\r\n");
+    }
+
+    std::string Post(const std::string& target, const std::string& body,
+                     const std::string& extraHeaders = "") {
+        return HttpExchange(m_port, "POST " + target + " HTTP/1.1\r\n" + Host() + extraHeaders +
+                                        "Content-Type: application/x-www-form-urlencoded\r\n"
+                                        "Content-Length: " +
+                                        std::to_string(body.size()) + "\r\n\r\n" + body);
+    }
+
+    std::vector<std::string> Decoded() {
+        std::lock_guard lock(m_recordMutex);
+        return m_decoded;
+    }
+    std::vector<std::string> Produced() {
+        std::lock_guard lock(m_recordMutex);
+        return m_produced;
+    }
+
+    // Every file below the document root with its bytes and modification time.
+    std::map<std::string, std::pair<std::string, fs::file_time_type>> Snapshot() {
+        std::map<std::string, std::pair<std::string, fs::file_time_type>> files;
+        for (const auto& entry : fs::recursive_directory_iterator(m_root)) {
+            files[entry.path().string()] = {
+                entry.is_regular_file() ? ReadFileBytes(entry.path()) : std::string("(dir)"),
+                entry.last_write_time()};
+        }
+        return files;
+    }
+
+    TempDir m_dir;
+    fs::path m_root = m_dir / "HTMLFiles";
+    CRecordingUiPort m_ui;
+    FakeClock m_clock;
+    std::mutex m_dataLock;
+    std::unique_ptr<CEasyHttpServer> m_server;
+    int m_port = 0;
+    std::mutex m_recordMutex;
+    std::vector<std::string> m_decoded;
+    std::vector<std::string> m_produced;
+};
+
+std::string StatusLine(const std::string& answer) { return answer.substr(0, answer.find("\r\n")); }
+
+}  // namespace
+
+TEST_F(EditorServer, IndexFileForTheRootAndForASubfolder) {
+    Start({});
+    std::string root = Get("/");
+    EXPECT_EQ(StatusLine(root), "HTTP/1.0 200 OK");
+    EXPECT_NE(root.find("\r\nContent-Type: text/html\r\nContent-Length: 19\r\n"),
+              std::string::npos);
+    EXPECT_NE(root.find("\r\nServer: EasyHttpServer/1.0\r\n"), std::string::npos);
+    EXPECT_EQ(AnswerBody(root), "<html>start</html>\n");  // a plain file goes out unchanged
+    EXPECT_EQ(AnswerBody(Get("/sub/")), "<html>sub</html>\n");
+    EXPECT_EQ(StatusLine(Get("/sub")), "HTTP/1.0 404 Not Found");  // a folder is no file
+}
+
+TEST_F(EditorServer, ListedPageThroughACopyWithCrLf) {
+    Start({});
+    std::string page = Get("/16tansyuku_01m.html");
+    EXPECT_EQ(StatusLine(page), "HTTP/1.0 200 OK");
+    EXPECT_NE(page.find("Content-Type: text/html\r\n"), std::string::npos);
+    EXPECT_EQ(AnswerBody(page), "line1\r\nline2\r\r\n\r\nend");
+    // Below a folder the same name is not a listed page: served as it is.
+    EXPECT_EQ(AnswerBody(Get("/hoshu/16tansyuku_01m.html")), "plain\n");
+    // A listed page without its template: 404.
+    EXPECT_EQ(StatusLine(Get("/19one_10m.html")), "HTTP/1.0 404 Not Found");
+}
+
+TEST_F(EditorServer, ScriptsComeFromTheGeneratorAndPlainScriptsFromTheFolder) {
+    Start(RecordingHooks());
+    std::string script = Get("/hoshu/16tansyuku_01m.js?005");
+    EXPECT_EQ(StatusLine(script), "HTTP/1.0 200 OK");
+    EXPECT_NE(script.find("Content-Type: application/octet-stream\r\n"), std::string::npos);
+    EXPECT_EQ(AnswerBody(script), "var arVals=[\"005\"];\r\n");
+    ASSERT_EQ(Produced().size(), 1u);
+    EXPECT_EQ(Produced()[0], "\\hoshu\\16tansyuku_01m.js?005 modified=0");
+    EXPECT_EQ(AnswerBody(Get("/common.js")), "var common=1;\n");
+    EXPECT_EQ(Produced().size(), 1u);
+    EXPECT_FALSE(fs::exists(m_root / "hoshu" / "16tansyuku_01m.js"));
+}
+
+TEST_F(EditorServer, WithoutHooksScriptsAre404AndFormsAreNotDecoded) {
+    Start({});
+    EXPECT_EQ(StatusLine(Get("/hoshu/16tansyuku_01m.js?1")), "HTTP/1.0 404 Not Found");
+    std::string answer = Post("/16tansyuku_01m.html", "m070_0000n1=1");
+    EXPECT_EQ(AnswerBody(answer), "line1\r\nline2\r\r\n\r\nend");  // no redirect fragment
+    EXPECT_EQ(m_clock.TotalSlept(), 1000ms);                       // only the pause before the body
+}
+
+TEST_F(EditorServer, ExactAnswersForMissingEmptyAndHead) {
+    Start({});
+    std::string missing = Get("/nothing.html");
+    std::string date = missing.substr(missing.find("Date: "), 35);
+    EXPECT_EQ(missing, "HTTP/1.0 404 Not Found\r\n" + date +
+                           "\r\nServer: EasyHttpServer/1.0\r\nCache-Control: no-cache\r\n\r\n");
+    EXPECT_TRUE(date.ends_with(" GMT"));
+    std::string empty = Get("/empty.txt");
+    EXPECT_EQ(StatusLine(empty), "HTTP/1.0 200 OK");
+    EXPECT_EQ(empty.find("Content-"), std::string::npos);
+    std::string head = Get("/", "HEAD");
+    EXPECT_NE(head.find("Content-Length: 19\r\n"), std::string::npos);
+    EXPECT_TRUE(head.ends_with("\r\n\r\n"));
+    EXPECT_EQ(AnswerBody(head), "");
+    EXPECT_NE(Get("/page.htm").find("Content-Type: text/html\r\n"), std::string::npos);
+    EXPECT_NE(Get("/style.css").find("Content-Type: application/octet-stream\r\n"),
+              std::string::npos);
+    // No blank in the request line: closed without an answer.
+    EXPECT_EQ(HttpExchange(m_port, "GARBAGE\r\n\r\n"), "");
+}
+
+TEST_F(EditorServer, BodyLimitAndPostWithoutLength) {
+    Start(RecordingHooks());
+    std::string largest(1024000, 'a');
+    std::string accepted = Post("/16tansyuku_01m.html", largest);
+    EXPECT_EQ(StatusLine(accepted), "HTTP/1.0 200 OK");
+    ASSERT_EQ(Decoded().size(), 1u);
+    EXPECT_EQ(Decoded()[0].size(), 1024000u);
+
+    std::string refused =
+        HttpExchange(m_port, "POST /16tansyuku_01m.html HTTP/1.1\r\n" + Host() +
+                                 "Content-Type: application/x-www-form-urlencoded\r\n"
+                                 "Content-Length: 1024001\r\n\r\n");
+    EXPECT_EQ(refused, "");
+    EXPECT_EQ(Decoded().size(), 1u);
+
+    std::string noLength =
+        HttpExchange(m_port, "POST / HTTP/1.1\r\n" + Host() +
+                                 "Content-Type: application/x-www-form-urlencoded\r\n\r\n");
+    EXPECT_EQ(AnswerBody(noLength), "<html>start</html>\n");
+    EXPECT_EQ(Decoded().size(), 1u);
+    // A charset parameter makes it another type: not decoded.
+    std::string withCharset = HttpExchange(
+        m_port, "POST / HTTP/1.1\r\n" + Host() +
+                    "Content-Type: application/x-www-form-urlencoded; charset=Shift_JIS\r\n"
+                    "Content-Length: 3\r\n\r\na=1");
+    EXPECT_EQ(AnswerBody(withCharset), "<html>start</html>\n");
+    EXPECT_EQ(Decoded().size(), 1u);
+}
+
+TEST_F(EditorServer, DecodedFormIsFollowedByTheRedirectFragment) {
+    Start(RecordingHooks());
+    std::string answer = Post("/16tansyuku_01m.html", "m070_0001n1=0312345678&x=%82%A0");
+    ASSERT_EQ(Decoded().size(), 1u);
+    EXPECT_EQ(Decoded()[0], "m070_0001n1=0312345678&x=%82%A0");
+    std::string expectedBody = "line1\r\nline2\r\r\n\r\nend";
+    std::string fragment =
+        "<HTML>\r\n<HEAD>\r\n<script language=\"JavaScript\"><!--\r\n"
+        "location.href=\"" +
+        m_root.string() + "/16tansyuku_01m.html\";\r\n--></script>\r\n</HEAD>\r\n</HTML>\r\n";
+    EXPECT_EQ(AnswerBody(answer), expectedBody + fragment);
+    EXPECT_NE(answer.find("Content-Length: " + std::to_string(expectedBody.size()) + "\r\n"),
+              std::string::npos);
+    // One second before the body, two seconds before the fragment and 200 ms after it.
+    EXPECT_EQ(m_clock.TotalSlept(), 3200ms);
+    {
+        std::lock_guard lock(m_dataLock);
+        EXPECT_EQ(m_server->Modified(), 1);
+    }
+    // The generator reads (and clears) the flag with the next script.
+    Get("/hoshu/16tansyuku_01m.js?1");
+    EXPECT_EQ(Produced().back(), "\\hoshu\\16tansyuku_01m.js?1 modified=1");
+    // A form to another page decodes without setting the flag.
+    Post("/17tel_01m.html", "a=1");
+    std::lock_guard lock(m_dataLock);
+    EXPECT_EQ(m_server->Modified(), 0);
+}
+
+TEST_F(EditorServer, ParentSegmentsAre404AndTouchNothing) {
+    Start(RecordingHooks());
+    auto before = Snapshot();
+    EXPECT_EQ(StatusLine(Get("/../x.txt")), "HTTP/1.0 404 Not Found");
+    EXPECT_EQ(StatusLine(Get("/a/../../x.js")), "HTTP/1.0 404 Not Found");
+    EXPECT_EQ(StatusLine(Get("/%2e%2e/x.txt")), "HTTP/1.0 404 Not Found");
+    EXPECT_EQ(StatusLine(Get("/..%5Cx.txt")), "HTTP/1.0 404 Not Found");
+    EXPECT_TRUE(Produced().empty());
+    EXPECT_EQ(Snapshot(), before);
+    EXPECT_EQ(ReadFileBytes(m_dir / "x.js"), "outside the document root");
+}
+
+TEST_F(EditorServer, BlocksOfTenArePausedThroughTheClock) {
+    WriteFileBytes(m_root / "big.txt", std::string(25 * 1024, 'b'));
+    WriteFileBytes(m_root / "ten.txt", std::string(10 * 1024, 't'));
+    Start({});
+    std::string big = Get("/big.txt");
+    EXPECT_EQ(AnswerBody(big).size(), 25u * 1024);
+    EXPECT_EQ(m_clock.TotalSlept(), 200ms);  // after blocks 10 and 20
+    EXPECT_EQ(AnswerBody(Get("/ten.txt")).size(), 10u * 1024);
+    EXPECT_EQ(m_clock.TotalSlept(), 300ms);
+}
+
+TEST_F(EditorServer, IdleConnectionsDoNotDelayARealRequest) {
+    HttpServerConfig config;
+    config.requestTimeout = 60s;  // far beyond the wait below: idle ones must not matter
+    Start({}, config);
+    std::vector<int> idle;
+    for (int i = 0; i < 50; ++i) {
+        int handle = ConnectLoopback(m_port);
+        ASSERT_GE(handle, 0);
+        idle.push_back(handle);
+    }
+    SendAllBytes(idle[0], "GET / HT");  // one has started a request and stalls
+    std::string answer = HttpExchange(m_port, "GET / HTTP/1.1\r\n" + Host() + "\r\n", 10s);
+    EXPECT_EQ(AnswerBody(answer), "<html>start</html>\n");
+    for (int handle : idle) close(handle);
+}
+
+TEST_F(EditorServer, ARequestThatDoesNotArriveIsClosedWithoutAnswer) {
+    HttpServerConfig config;
+    config.requestTimeout = 300ms;
+    Start({}, config);
+    int handle = ConnectLoopback(m_port);
+    ASSERT_GE(handle, 0);
+    SendAllBytes(handle, "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\n");  // no empty line
+    bool timedOut = false;
+    EXPECT_EQ(ReceiveUntilClosed(handle, 10s, &timedOut), "");
+    EXPECT_FALSE(timedOut);  // the server closed it
+    close(handle);
+}
+
+TEST_F(EditorServer, ForeignHostOriginAndSitesAreRefused) {
+    Start(RecordingHooks());
+    std::string port = std::to_string(m_port);
+    auto request = [&](const std::string& headers) {
+        return StatusLine(HttpExchange(m_port, "POST /16tansyuku_01m.html HTTP/1.1\r\n" + headers +
+                                                   "Content-Type: "
+                                                   "application/x-www-form-urlencoded\r\n"
+                                                   "Content-Length: 3\r\n\r\na=1"));
+    };
+    EXPECT_EQ(request("Host: attacker.example:" + port + "\r\n"), "HTTP/1.0 403 Forbidden");
+    EXPECT_EQ(request("Host: 127.0.0.1:" + port + "\r\nHost: attacker.example\r\n"),
+              "HTTP/1.0 403 Forbidden");
+    EXPECT_EQ(request("Host: 127.0.0.1:" + port + "\r\nOrigin: http://attacker.example\r\n"),
+              "HTTP/1.0 403 Forbidden");
+    EXPECT_EQ(request("Host: 127.0.0.1:" + port + "\r\nOrigin: null\r\n"),
+              "HTTP/1.0 403 Forbidden");
+    EXPECT_EQ(request("Host: 127.0.0.1:" + port + "\r\nSec-Fetch-Site: cross-site\r\n"),
+              "HTTP/1.0 403 Forbidden");
+    EXPECT_TRUE(Decoded().empty());
+    // A script of the phone book is no more readable from another site's page.
+    EXPECT_EQ(StatusLine(HttpExchange(m_port, "GET /hoshu/16tansyuku_01m.js?1 HTTP/1.1\r\n" +
+                                                  Host() + "Sec-Fetch-Site: cross-site\r\n\r\n")),
+              "HTTP/1.0 403 Forbidden");
+    EXPECT_TRUE(Produced().empty());
+
+    EXPECT_EQ(request("Host: localhost:" + port + "\r\nOrigin: http://127.0.0.1:" + port +
+                      "\r\nSec-Fetch-Site: same-origin\r\n"),
+              "HTTP/1.0 200 OK");
+    EXPECT_EQ(request(""), "HTTP/1.0 200 OK");  // no Host at all: an HTTP/1.0 client
+    EXPECT_EQ(Decoded().size(), 2u);
+}
+
+TEST_F(EditorServer, DocumentRootUnchangedAfterARunOfRequests) {
+    Start(RecordingHooks());
+    auto before = Snapshot();
+    for (int round = 0; round < 3; ++round) {
+        Get("/");
+        Get("/16tansyuku_01m.html");
+        Get("/01hosyu_01m.html");
+        Get("/hoshu/16tansyuku_01m.js?2");
+        Get("/hoshu/17tel_01m.js");
+        Post("/16tansyuku_01m.html", "a=1");
+        Get("/missing.txt");
+    }
+    EXPECT_EQ(Snapshot(), before);
+}
+
+TEST_F(EditorServer, StopWhileRequestsWaitAtTheLockLeavesNoThread) {
+    Start(RecordingHooks());
+    std::vector<int> waiting;
+    {
+        std::lock_guard lock(m_dataLock);  // a long request of someone else
+        for (int i = 0; i < 3; ++i) {
+            int handle = ConnectLoopback(m_port);
+            ASSERT_GE(handle, 0);
+            SendAllBytes(handle, "GET / HTTP/1.1\r\n" + Host() + "\r\n");
+            waiting.push_back(handle);
+        }
+        std::this_thread::sleep_for(100ms);  // they have read their requests and wait
+        auto stopped = std::async(std::launch::async, [this] { m_server->Stop(); });
+        ASSERT_EQ(stopped.wait_for(10s), std::future_status::ready);
+    }
+    EXPECT_EQ(m_server->IsRunning(), 0);
+    for (int handle : waiting) {
+        EXPECT_EQ(ReceiveUntilClosed(handle, 5s), "");  // closed without an answer
+        close(handle);
+    }
+    EXPECT_EQ(ConnectLoopback(m_port), -1);  // nobody listens any more
+    EXPECT_EQ(m_server->Start(), 0);         // and it never starts again
+}
+
+TEST_F(EditorServer, StopWhileARequestWaitsForTheUser) {
+    std::promise<void> inDecoder;
+    std::promise<void> userAnswered;
+    std::shared_future<void> answered = userAnswered.get_future().share();
+    EditorHooks hooks;
+    hooks.DecodeForm = [&](const std::string&) {
+        inDecoder.set_value();
+        answered.wait();  // the validation message is on the screen
+    };
+    Start(hooks);
+    auto request = std::async(std::launch::async, [this] { return Post("/17tel_01m.html", "a"); });
+    inDecoder.get_future().wait();
+    auto stopped = std::async(std::launch::async, [this] { m_server->Stop(); });
+    EXPECT_EQ(stopped.wait_for(200ms), std::future_status::timeout);  // waits for the request
+    userAnswered.set_value();
+    ASSERT_EQ(stopped.wait_for(10s), std::future_status::ready);
+    ASSERT_EQ(request.wait_for(10s), std::future_status::ready);
+    EXPECT_EQ(m_server->IsRunning(), 0);
+}
+
+TEST_F(EditorServer, StartFailuresShowTheirMessages) {
+    Start({});
+    EXPECT_EQ(m_server->Start(), 0);  // a second Start
+    CEasyHttpServer second(m_ui, m_clock, m_dataLock);
+    second.SetPort(m_port);
+    EXPECT_EQ(second.Start(), 0);
+    ASSERT_EQ(m_ui.Messages().size(), 1u);
+    EXPECT_EQ(m_ui.Messages()[0].text, "\nバインドに失敗しました。\nerr:98");
+    EXPECT_EQ(m_ui.Messages()[0].caption, "エラー");
+    // The fallback to a free port is for missing privileges only, not for a port in use.
+    CEasyHttpServer third(m_ui, m_clock, m_dataLock);
+    HttpServerConfig config;
+    config.nPort = m_port;
+    config.bFreePortFallback = true;
+    third.SetConfig(config);
+    EXPECT_EQ(third.Start(), 0);
+    EXPECT_EQ(m_ui.Messages().size(), 2u);
+}

@@ -1,0 +1,203 @@
+#include "web/editor_menu.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <future>
+
+#include "phonebook/edit_check.h"
+#include "phonebook/phone_book_bank.h"
+#include "support/fake_clock.h"
+#include "support/recording_ui_port.h"
+#include "support/loopback_http.h"
+#include "support/temp_dir.h"
+#include "web/easy_http_server.h"
+#include "web/editor_port.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+class EditorMenu : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        SetStartUpPhoneBook();
+        DuplicateCheck = 1;
+        WriteFileBytes(m_dir / "hoshu.html", "phone book start");
+        WriteFileBytes(m_dir / "hoshu_icmhst.html", "call history start");
+    }
+    void TearDown() override {
+        SetStartUpPhoneBook();
+        DuplicateCheck = 1;
+    }
+
+    std::unique_ptr<CEditorMenu> Menu(EditorMenuKind kind, EditorHooks hooks = {}) {
+        auto menu =
+            std::make_unique<CEditorMenu>(kind, m_ui, m_clock, m_dataLock, std::move(hooks));
+        menu->SetPort(0);
+        menu->SetDocumentRoot(m_dir.Path());
+        menu->SetOwnerWindow(7);
+        menu->SetBrowserLauncher([this](const std::string& url) {
+            m_opened.push_back(url);
+            return true;
+        });
+        return menu;
+    }
+
+    static void MarkName(PhoneBookBank& bank, char mark) { bank.SpeedDial[12].Name[0] = mark; }
+    static char NameMark(const PhoneBookBank& bank) { return bank.SpeedDial[12].Name[0]; }
+
+    TempDir m_dir;
+    CRecordingUiPort m_ui;
+    FakeClock m_clock;
+    std::mutex m_dataLock;
+    std::vector<std::string> m_opened;
+};
+
+}  // namespace
+
+TEST_F(EditorMenu, DisplayStartsOnceResetsTheBanksAndOpensTheBrowserEachTime) {
+    auto menu = Menu(EditorMenuKind::PhoneBook);
+    MarkName(CommittedBank, 'C');
+    MarkName(WorkingBank, 'W');
+    ASSERT_EQ(menu->OnDisplay(), 1);
+    ASSERT_TRUE(menu->IsRunning());
+    std::string address = "http://127.0.0.1:" + std::to_string(menu->Port()) + "/";
+    EXPECT_EQ(menu->Address(), address);
+    EXPECT_EQ(NameMark(WorkingBank), 'C');  // ResetWorkingBanks after the start
+    EXPECT_EQ(NameMark(StagingBank), 'C');
+    EXPECT_EQ(AnswerBody(HttpExchange(menu->Port(), "GET / HTTP/1.0\r\n\r\n")), "phone book start");
+    EXPECT_EQ(menu->Server().FindPage("\\16tansyuku_12m.html"), 1);
+    EXPECT_EQ(menu->Server().Config().szBindAddress, "127.0.0.1");
+
+    // A second click: another browser window, the banks untouched.
+    MarkName(WorkingBank, 'E');
+    ASSERT_EQ(menu->OnDisplay(), 1);
+    EXPECT_EQ(NameMark(WorkingBank), 'E');
+    EXPECT_EQ(m_opened, (std::vector<std::string>{address, address}));
+    EXPECT_TRUE(m_ui.Messages().empty());
+}
+
+TEST_F(EditorMenu, ClosingThePhoneBookMenuStopsAndCommits) {
+    auto menu = Menu(EditorMenuKind::PhoneBook);
+    ASSERT_EQ(menu->StartServer(), 1);
+    EXPECT_TRUE(m_opened.empty());  // StartServer opens no browser
+    int port = menu->Port();
+    MarkName(WorkingBank, 'E');
+    menu->Close();
+    EXPECT_FALSE(menu->IsRunning());
+    EXPECT_EQ(ConnectLoopback(port), -1);
+    EXPECT_EQ(NameMark(CommittedBank), 'E');
+    EXPECT_EQ(menu->OnDisplay(), 0);  // a closed menu does not start again
+
+    // Without DuplicateCheck the working bank is not copied.
+    SetStartUpPhoneBook();
+    DuplicateCheck = 0;
+    auto other = Menu(EditorMenuKind::PhoneBook);
+    ASSERT_EQ(other->StartServer(), 1);
+    MarkName(WorkingBank, 'F');
+    other->Close();
+    EXPECT_EQ(NameMark(CommittedBank), 0);
+}
+
+TEST_F(EditorMenu, SaveCommitsFirstAndTheCallHistoryMenuNeverCommits) {
+    auto phoneBook = Menu(EditorMenuKind::PhoneBook);
+    MarkName(WorkingBank, 'S');
+    phoneBook->CommitBeforeSave();
+    EXPECT_EQ(NameMark(CommittedBank), 'S');
+
+    SetStartUpPhoneBook();
+    auto history = Menu(EditorMenuKind::CallHistory);
+    ASSERT_EQ(history->OnDisplay(), 1);
+    EXPECT_EQ(AnswerBody(HttpExchange(history->Port(), "GET / HTTP/1.0\r\n\r\n")),
+              "call history start");
+    MarkName(WorkingBank, 'H');
+    history->CommitBeforeSave();
+    history->Close();
+    EXPECT_FALSE(history->IsRunning());
+    EXPECT_EQ(NameMark(CommittedBank), 0);
+}
+
+TEST_F(EditorMenu, CloseWaitsForTheRequestInProgress) {
+    std::promise<void> inDecoder;
+    std::promise<void> userAnswered;
+    std::shared_future<void> answered = userAnswered.get_future().share();
+    EditorHooks hooks;
+    hooks.DecodeForm = [&](const std::string&) {
+        MarkName(WorkingBank, 'D');
+        inDecoder.set_value();
+        answered.wait();
+    };
+    auto menu = Menu(EditorMenuKind::PhoneBook, hooks);
+    ASSERT_EQ(menu->StartServer(), 1);
+    int port = menu->Port();
+    auto request = std::async(std::launch::async, [port] {
+        return HttpExchange(port,
+                            "POST /16tansyuku_01m.html HTTP/1.0\r\nContent-Type: "
+                            "application/x-www-form-urlencoded\r\nContent-Length: 1\r\n\r\na");
+    });
+    inDecoder.get_future().wait();
+    auto closed = std::async(std::launch::async, [&menu] { menu->Close(); });
+    EXPECT_EQ(closed.wait_for(200ms), std::future_status::timeout);
+    EXPECT_GT(m_ui.PumpCalls(), 0);  // the closing thread keeps handling messages
+    userAnswered.set_value();
+    ASSERT_EQ(closed.wait_for(10s), std::future_status::ready);
+    ASSERT_EQ(request.wait_for(10s), std::future_status::ready);
+    EXPECT_EQ(NameMark(CommittedBank), 'D');  // the decoded edit is committed
+}
+
+TEST_F(EditorMenu, StartFailuresAndTooLittleMemory) {
+    auto menu = Menu(EditorMenuKind::PhoneBook);
+    menu->SetMemoryQuery([] { return std::optional<std::uint64_t>(12287999); });
+    EXPECT_EQ(menu->OnDisplay(), 0);
+    EXPECT_EQ(menu->OnDisplay(), 0);
+    ASSERT_EQ(m_ui.Messages().size(), 2u);
+    EXPECT_EQ(m_ui.Messages()[1].text, "\nメモリ不足のため、\nサーバが起動できませんでした。\n");
+    EXPECT_EQ(m_ui.Messages()[1].owner, 7u);
+    EXPECT_FALSE(menu->IsRunning());
+
+    menu->SetMemoryQuery([] { return std::optional<std::uint64_t>(12288000); });
+    auto holder = Menu(EditorMenuKind::CallHistory);
+    ASSERT_EQ(holder->StartServer(), 1);
+    menu->SetPort(holder->Port());
+    MarkName(WorkingBank, 'W');
+    EXPECT_EQ(menu->OnDisplay(), 0);
+    ASSERT_EQ(m_ui.Messages().size(), 4u);
+    EXPECT_EQ(m_ui.Messages()[2].text, "\nバインドに失敗しました。\nerr:98");
+    EXPECT_EQ(m_ui.Messages()[3].text, "\nサーバの起動に失敗しました。\n");
+    EXPECT_EQ(m_ui.Messages()[3].caption, "エラー");
+    EXPECT_EQ(NameMark(WorkingBank), 'W');  // nothing reset
+    EXPECT_TRUE(m_opened.empty());
+
+    // Once the port is free again, the next click starts a fresh server.
+    holder->Close();
+    EXPECT_EQ(menu->OnDisplay(), 1);
+    EXPECT_EQ(m_opened.size(), 1u);
+}
+
+TEST(EditorPort, ChoiceOfPort) {
+    struct Case {
+        int requested;
+        const char* environment;
+        int port;
+        bool fallback;
+    };
+    const Case cases[] = {
+        {kEditorDefaultPort, nullptr, 80, true},
+        {kEditorDefaultPort, "8080", 8080, false},
+        {kEditorDefaultPort, "0", 0, false},
+        {kEditorDefaultPort, "65535", 65535, false},
+        {kEditorDefaultPort, "65536", 80, true},
+        {kEditorDefaultPort, "http", 80, true},
+        {kEditorDefaultPort, "", 80, true},
+        {kEditorDefaultPort, "-1", 80, true},
+        {9090, "8080", 9090, false},
+        {0, nullptr, 0, false},
+    };
+    for (const Case& c : cases) {
+        EditorPortChoice choice = ChooseEditorPort(c.requested, c.environment);
+        EXPECT_EQ(choice.port, c.port)
+            << c.requested << " " << (c.environment ? c.environment : "-");
+        EXPECT_EQ(choice.freePortFallback, c.fallback);
+    }
+}

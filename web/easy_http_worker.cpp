@@ -1,0 +1,267 @@
+#include "web/easy_http_worker.h"
+
+#include <sys/socket.h>
+
+#include <cerrno>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+
+#include "link/http_message.h"
+#include "web/easy_http_server.h"
+#include "web/http_response.h"
+#include "web/request_reader.h"
+
+namespace {
+
+constexpr int kLineCapacity = 1024;
+// Request and header lines together; a request whose headers go beyond is not answered.
+constexpr std::size_t kMaxHeaderBytes = 64 * 1024;
+constexpr std::size_t kBlockSize = 1024;
+constexpr int kBlocksBetweenPauses = 10;
+constexpr std::string_view kFormType = "application/x-www-form-urlencoded";
+constexpr std::string_view kErrorCaption = "エラー";
+
+bool Contains(std::string_view text, std::string_view part) {
+    return text.find(part) != std::string_view::npos;
+}
+
+// This server's own names: "127.0.0.1:PORT" and "localhost:PORT", and without ":80" on port 80.
+bool IsOwnHost(std::string_view host, int port) {
+    for (std::string_view name : {"127.0.0.1", "localhost"}) {
+        if (EqualsNoCase(host, std::string(name) + ":" + std::to_string(port))) return true;
+        if (port == 80 && EqualsNoCase(host, name)) return true;
+    }
+    return false;
+}
+
+std::string CollapsedSlashes(std::string text) {
+    std::string result;
+    for (char c : text) {
+        if (c == '/' && !result.empty() && result.back() == '/') continue;
+        result += c;
+    }
+    return result;
+}
+
+}  // namespace
+
+CEasyHttpWorker::CEasyHttpWorker(CEasyHttpServer& server, std::unique_ptr<CTcpSocket> client)
+    : m_server(server), m_client(std::move(client)) {}
+
+CEasyHttpWorker::~CEasyHttpWorker() {
+    if (m_client) m_server.m_listener.ReleaseAndClose(*m_client);
+}
+
+void CEasyHttpWorker::Run() {
+    if (m_client && ReadRequest()) {
+        if (!AccessAllowed()) {
+            SendAnswer(403, 0, nullptr, nullptr);
+        } else if (m_server.LockData()) {
+            std::lock_guard lock(m_server.m_dataLock, std::adopt_lock);
+            if (m_server.IsRunning()) {
+                m_bRedirect = 0;
+                if (m_bForm) HandleForm();
+                AnswerRequest();
+            }
+        }
+    }
+    if (m_client) m_server.m_listener.ReleaseAndClose(*m_client);
+}
+
+bool CEasyHttpWorker::ReadRequest() {
+    const HttpServerConfig& config = m_server.m_config;
+    auto deadline = std::chrono::steady_clock::now() + config.requestTimeout;
+    CRequestReader reader(m_client->Handle());
+    if (reader.ReadLine(m_requestLine, kLineCapacity, deadline) != CRequestReader::Result::Line) {
+        return false;
+    }
+    m_nMethod = RequestMethod(m_requestLine);
+    if (!ParseRequestTarget(m_requestLine, m_target)) return false;
+
+    std::size_t headerBytes = m_requestLine.size();
+    for (;;) {
+        std::string line;
+        CRequestReader::Result result = reader.ReadLine(line, kLineCapacity, deadline);
+        if (result == CRequestReader::Result::TimedOut) return false;
+        if (result == CRequestReader::Result::Closed || line.empty()) break;
+        headerBytes += line.size();
+        if (headerBytes > kMaxHeaderBytes) return false;
+        ParseHeaderLine(line, m_headers);
+    }
+
+    if (m_headers.hasContentLength) {
+        if (m_headers.contentLengthInvalid || m_headers.contentLength > config.nMaxRequest) {
+            return false;
+        }
+        m_server.m_clock.Sleep(std::chrono::milliseconds(1000));
+        reader.ReadBody(m_body, m_headers.contentLength, config.nBodyWaitSeconds);
+        // The decoder reads the body as text: it ends at the first NUL byte.
+        if (std::size_t nul = m_body.find('\0'); nul != std::string::npos) m_body.resize(nul);
+        m_bForm = m_headers.contentType == kFormType;
+    }
+    return true;
+}
+
+bool CEasyHttpWorker::AccessAllowed() const {
+    int port = m_server.Port();
+    if (m_headers.hostLines > 0 &&
+        (!m_headers.hostsAgree || !IsOwnHost(m_headers.accessHost, port))) {
+        return false;
+    }
+    if (m_headers.hasFetchSite && m_headers.fetchSite != "same-origin" &&
+        m_headers.fetchSite != "none") {
+        return false;
+    }
+    if (m_nMethod == kHttpPost && m_headers.hasOrigin) {
+        std::string_view origin = m_headers.origin;
+        if (!origin.starts_with("http://") || !IsOwnHost(origin.substr(7), port)) return false;
+    }
+    return true;
+}
+
+void CEasyHttpWorker::HandleForm() {
+    const EditorHooks& hooks = m_server.m_hooks;
+    if (!hooks.DecodeForm) return;  // no decoder: the form is answered like any request
+    hooks.DecodeForm(m_body);
+    if (Contains(m_target.path, "16tansyuku_") || Contains(m_target.path, "18tel_")) {
+        m_server.m_bModified = 1;
+    }
+    m_bRedirect = 1;
+}
+
+bool CEasyHttpWorker::MakeTemplatePage(std::string& page) {
+    const HttpServerConfig& config = m_server.m_config;
+    std::string name = config.szDocRoot + m_target.filePath;
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(name, error)) return false;
+    std::ifstream file(name, std::ios::binary);
+    if (!file) return false;
+    // The copy ends at the first NUL byte and at the size of the body buffer.
+    auto size = std::filesystem::file_size(name, error);
+    std::size_t limit =
+        config.nMaxRequest > 0 ? static_cast<std::size_t>(config.nMaxRequest) - 1 : 0;
+    std::string text(error ? limit : std::min<std::size_t>(size, limit), '\0');
+    file.read(text.data(), static_cast<std::streamsize>(text.size()));
+    if (file.bad()) {
+        m_server.ShowError("THMLファイルCloseERR。: " + std::to_string(errno));
+    }
+    text.resize(static_cast<std::size_t>(file.gcount()));
+    if (std::size_t nul = text.find('\0'); nul != std::string::npos) text.resize(nul);
+    page.clear();
+    page.reserve(text.size() + text.size() / 16);
+    for (char c : text) {
+        if (c == '\n') page += '\r';
+        page += c;
+    }
+    return true;
+}
+
+void CEasyHttpWorker::AnswerRequest() {
+    if (m_target.refused) {
+        SendAnswer(404, 0, nullptr, nullptr);
+        return;
+    }
+    const std::string& path = m_target.path;
+    const HttpServerConfig& config = m_server.m_config;
+    std::string bytes;
+    if (m_server.FindPage(path)) {
+        if (!MakeTemplatePage(bytes)) {
+            SendAnswer(404, 0, nullptr, nullptr);
+            return;
+        }
+        SendAnswer(200, kKindHtml, &bytes, nullptr);
+    } else if (Contains(path, ".js") && !Contains(path, "common") && !Contains(path, "menu")) {
+        const EditorHooks& hooks = m_server.m_hooks;
+        if (!hooks.ProduceScript ||
+            !hooks.ProduceScript(path, m_target.query, m_server.m_bModified, bytes)) {
+            SendAnswer(404, 0, nullptr, nullptr);
+            return;
+        }
+        SendAnswer(200, ContentKindOfName(path), &bytes, nullptr);
+    } else {
+        std::string name = config.szDocRoot + m_target.filePath;
+        if (path.empty() || path.back() == '\\') name += config.szIndexFile;
+        std::error_code error;
+        if (!std::filesystem::is_regular_file(name, error)) {
+            SendAnswer(404, 0, nullptr, nullptr);
+            return;
+        }
+        SendAnswer(200, ContentKindOfName(name), nullptr, &name);
+    }
+    if (m_bRedirect == 1) SendRedirect();
+}
+
+bool CEasyHttpWorker::SendBytes(const char* data, std::size_t size, bool more) {
+    // MSG_MORE lets the system join the small pieces into full packets until the next piece
+    // sent without it; the browser sees the same bytes.
+    const int flags = MSG_NOSIGNAL | (more ? MSG_MORE : 0);
+    while (size > 0) {
+        ssize_t sent;
+        do {
+            sent = send(m_client->Handle(), data, size, flags);
+        } while (sent < 0 && errno == EINTR);
+        if (sent <= 0) return false;
+        data += sent;
+        size -= static_cast<std::size_t>(sent);
+    }
+    return true;
+}
+
+void CEasyHttpWorker::SendAnswer(int status, int kind, const std::string* bytes,
+                                 const std::string* fileName) {
+    std::ifstream file;
+    long long length = 0;
+    if (bytes != nullptr) {
+        length = static_cast<long long>(bytes->size());
+    } else if (fileName != nullptr) {
+        std::error_code error;
+        auto size = std::filesystem::file_size(*fileName, error);
+        length = error ? 0 : static_cast<long long>(size);
+        file.open(*fileName, std::ios::binary);
+    }
+    const HttpServerConfig& config = m_server.m_config;
+    std::string head =
+        HeaderLines(status, kind, length, HttpDateText(std::time(nullptr)), config.szServerName);
+    const bool body = m_nMethod != kHttpHead && length > 0 && (bytes != nullptr || file.is_open());
+    if (!SendBytes(head.data(), head.size(), body) || !body) return;
+
+    // Blocks of 1024 bytes with a pause after every tenth, as the browser is used to.
+    char block[kBlockSize];
+    std::size_t offset = 0;
+    long long sentTotal = 0;
+    for (int blocks = 1;; ++blocks) {
+        std::size_t count;
+        if (bytes != nullptr) {
+            count = std::min(kBlockSize, bytes->size() - offset);
+            std::copy_n(bytes->data() + offset, count, block);
+            offset += count;
+        } else {
+            file.read(block, kBlockSize);
+            count = static_cast<std::size_t>(file.gcount());
+        }
+        sentTotal += static_cast<long long>(count);
+        const bool pause = blocks % kBlocksBetweenPauses == 0;
+        if (count > 0 && !SendBytes(block, count, !pause && sentTotal < length)) break;
+        if (count < kBlockSize) break;
+        if (pause) {
+            m_server.m_clock.Sleep(std::chrono::milliseconds(100));
+        }
+    }
+    if (file.is_open() && file.bad()) {
+        m_server.ShowError("一時ファイルCloseERR。: " + std::to_string(errno));
+    }
+}
+
+void CEasyHttpWorker::SendRedirect() {
+    // About two seconds for the browser to take the answer, then the fragment that points it at
+    // the page again; a stop ends the wait.
+    for (int i = 0; i < 20 && !m_server.Stopping(); ++i) {
+        m_server.m_clock.Sleep(std::chrono::milliseconds(100));
+    }
+    if (m_server.Stopping()) return;
+    std::string fragment =
+        RedirectFragment(CollapsedSlashes(m_server.m_config.szDocRoot + m_target.filePath));
+    SendBytes(fragment.data(), fragment.size());
+    for (int i = 0; i < 20; ++i) m_server.m_clock.Sleep(std::chrono::milliseconds(10));
+}

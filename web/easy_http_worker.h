@@ -1,0 +1,48 @@
+// CEasyHttpWorker: one browser connection of the editor's server, from the accept to the end of
+// its single request. It reads the request without the data lock, then serves it under it.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "link/tcp_socket.h"
+#include "web/http_request.h"
+
+class CEasyHttpServer;
+
+class CEasyHttpWorker {
+  public:
+    CEasyHttpWorker(CEasyHttpServer& server, std::unique_ptr<CTcpSocket> client);
+    ~CEasyHttpWorker();
+    CEasyHttpWorker(const CEasyHttpWorker&) = delete;
+    CEasyHttpWorker& operator=(const CEasyHttpWorker&) = delete;
+
+    // Handles the whole request and closes the connection.
+    void Run();
+
+  private:
+    // Reads request line, headers and body. False when the connection is to be closed without
+    // an answer.
+    bool ReadRequest();
+    // True when the request may be served: Host names this server, Sec-Fetch-Site (when sent)
+    // is not another site, and a POST's Origin (when sent) is this server's own.
+    bool AccessAllowed() const;
+    void HandleForm();
+    void AnswerRequest();
+    void SendAnswer(int status, int kind, const std::string* bytes, const std::string* fileName);
+    // Sends everything; `more` when further bytes follow at once.
+    bool SendBytes(const char* data, std::size_t size, bool more = false);
+    void SendRedirect();
+    // The CR LF copy of a listed page's template; false when it cannot be opened.
+    bool MakeTemplatePage(std::string& page);
+
+    CEasyHttpServer& m_server;
+    std::unique_ptr<CTcpSocket> m_client;
+    int m_nMethod = kHttpOther;
+    std::string m_requestLine;
+    RequestTarget m_target;
+    RequestHeaders m_headers;
+    std::string m_body;
+    bool m_bForm = false;
+    int m_bRedirect = 0;
+};

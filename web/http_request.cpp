@@ -1,0 +1,140 @@
+#include "web/http_request.h"
+
+#include <array>
+#include <cctype>
+
+#include "link/http_message.h"
+
+namespace {
+
+int HexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+std::string_view Trimmed(std::string_view text) {
+    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    while (!text.empty() && blank(text.front())) text.remove_prefix(1);
+    while (!text.empty() && blank(text.back())) text.remove_suffix(1);
+    return text;
+}
+
+// A segment ".." anywhere between separators, at the start or at the end.
+bool HasParentSegment(std::string_view path) {
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        std::size_t end = path.find('\\', start);
+        if (end == std::string_view::npos) end = path.size();
+        if (path.substr(start, end - start) == "..") return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+bool ParseContentLength(std::string_view text, int& value) {
+    if (text.empty() || text.size() > kMaxContentLengthText) return false;
+    int result = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return false;
+        result = result * 10 + (c - '0');
+    }
+    value = result;
+    return true;
+}
+
+}  // namespace
+
+int RequestMethod(std::string_view requestLine) {
+    if (requestLine.starts_with("GET")) return kHttpGet;
+    if (requestLine.starts_with("POST")) return kHttpPost;
+    if (requestLine.starts_with("HEAD")) return kHttpHead;
+    return kHttpOther;
+}
+
+std::string UrlDecode(std::string_view text) {
+    std::string decoded;
+    decoded.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (c == '+') {
+            decoded += ' ';
+        } else if (c == '%' && i + 2 < text.size() && HexValue(text[i + 1]) >= 0 &&
+                   HexValue(text[i + 2]) >= 0) {
+            decoded += static_cast<char>(HexValue(text[i + 1]) * 16 + HexValue(text[i + 2]));
+            i += 2;
+        } else {
+            decoded += c;
+        }
+    }
+    return decoded;
+}
+
+bool ParseRequestTarget(std::string_view requestLine, RequestTarget& target) {
+    std::size_t first = requestLine.find(' ');
+    if (first == std::string_view::npos) return false;
+    std::size_t last = requestLine.rfind(' ');
+    // With one blank only ("GET /"), the target is the rest of the line.
+    std::string_view raw = last == first ? requestLine.substr(first + 1)
+                                         : requestLine.substr(first + 1, last - first - 1);
+    target = RequestTarget{};
+    if (std::size_t question = raw.find('?'); question != std::string_view::npos) {
+        target.query = std::string(raw.substr(question + 1));
+        raw = raw.substr(0, question);
+    }
+    target.filePath = UrlDecode(raw);
+    target.path = target.filePath;
+    for (char& c : target.path) {
+        if (c == '/') c = '\\';
+    }
+    target.refused = HasParentSegment(target.path) || target.path.find('\0') != std::string::npos ||
+                     target.path.size() > kMaxRequestPath;
+    return true;
+}
+
+void ParseHeaderLine(std::string_view line, RequestHeaders& headers) {
+    struct Known {
+        std::string_view prefix;
+        std::string RequestHeaders::*field;
+    };
+    static const std::array<Known, 11> kKnown = {{
+        {"Date: ", &RequestHeaders::date},
+        {"Pragma: ", &RequestHeaders::pragma},
+        {"Accept: ", &RequestHeaders::accept},
+        {"Accept-Charset: ", &RequestHeaders::acceptCharset},
+        {"Accept-Encoding: ", &RequestHeaders::acceptEncoding},
+        {"Accept-Language: ", &RequestHeaders::acceptLanguage},
+        {"Host: ", &RequestHeaders::host},
+        {"User-Agent: ", &RequestHeaders::userAgent},
+        {"Content-Encoding: ", &RequestHeaders::contentEncoding},
+        {"Content-Length: ", &RequestHeaders::contentLengthText},
+        {"Content-Type: ", &RequestHeaders::contentType},
+    }};
+    for (const Known& known : kKnown) {
+        if (!line.starts_with(known.prefix)) continue;
+        std::string value(Trimmed(line.substr(line.find(": ") + 2)));
+        if (known.field == &RequestHeaders::contentLengthText) {
+            headers.hasContentLength = true;
+            headers.contentLengthInvalid = !ParseContentLength(value, headers.contentLength);
+        }
+        headers.*known.field = std::move(value);
+        break;
+    }
+
+    std::size_t colon = line.find(':');
+    if (colon == std::string_view::npos) return;
+    std::string_view name = Trimmed(line.substr(0, colon));
+    std::string value(Trimmed(line.substr(colon + 1)));
+    if (EqualsNoCase(name, "Host")) {
+        if (headers.hostLines > 0 && value != headers.accessHost) headers.hostsAgree = false;
+        ++headers.hostLines;
+        headers.accessHost = value;
+    } else if (EqualsNoCase(name, "Origin")) {
+        headers.hasOrigin = true;
+        headers.origin = value;
+    } else if (EqualsNoCase(name, "Sec-Fetch-Site")) {
+        headers.hasFetchSite = true;
+        headers.fetchSite = value;
+    }
+}
