@@ -75,8 +75,8 @@ int RunMainUnitCli(const std::vector<std::string>& arguments, std::ostream& out,
     // The bar is drawn only for a person watching; a script's log gets the messages alone.
     ui.EnableProgressBar(&err == &std::cerr && isatty(STDERR_FILENO) == 1);
     RealClock clock;
-    const int status = RunMainUnitCommand(parsed, ReadMaintenancePassword(), ui, clock, out);
-    if (status != 0) return status;
+    const int result = RunMainUnitCommand(parsed, ReadMaintenancePassword(), ui, clock, out);
+    if (result != 0) return result;
     return ui.FailureCount() == 0 ? 0 : 1;
 }
 

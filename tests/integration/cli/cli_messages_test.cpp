@@ -16,7 +16,7 @@
 #include "cli/cli_commands.h"
 #include "phonebook/local_files.h"
 #include "phonebook/phone_book_bank.h"
-#include "platform/recording_ui_port.h"
+#include "support/recording_ui_port.h"
 #include "support/file_size_limit.h"
 #include "support/free_port.h"
 #include "support/temp_dir.h"

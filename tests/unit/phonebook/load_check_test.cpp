@@ -12,7 +12,7 @@
 #include "phonebook/local_files.h"
 #include "phonebook/speed_dial.h"
 #include "phonebook/usage_group_list.h"
-#include "platform/recording_ui_port.h"
+#include "support/recording_ui_port.h"
 #include "platform/text_encoding.h"
 #include "support/temp_dir.h"
 
