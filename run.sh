@@ -4,6 +4,7 @@
 #   ./run.sh            the desktop tool beside a simulated main unit with sample data (a
 #                       demonstration on this computer; nothing else is needed)
 #   ./run.sh --no-demo  the desktop tool alone, for a real main unit
+#   ./run.sh --package  builds the Debian package build-package/vornex_VERSION_amd64.deb
 #
 # The demonstration keeps its files in ./demo: the simulated main unit's data in
 # demo/mainunit-data, the tool's work files (its start-up folder) in demo/tool. The simulated main
@@ -16,12 +17,21 @@ demo=1
 case "${1:-}" in
     "") ;;
     --no-demo) demo=0 ;;
+    --package)
+        source scripts/packages.sh
+        vornex_install_packages "${VORNEX_BUILD_PACKAGES[@]}" dpkg-dev
+        cmake -S . -B build-package -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
+            -DVORNEX_BUILD_BENCH=OFF >/dev/null
+        cmake --build build-package -j "$(nproc 2>/dev/null || echo 2)"
+        (cd build-package && cpack -G DEB)
+        exit 0
+        ;;
     -h | --help)
-        sed -n '2,11p' "$0" | sed 's/^# \{0,1\}//'
+        sed -n '2,12p' "$0" | sed 's/^# \{0,1\}//'
         exit 0
         ;;
     *)
-        echo "run.sh: unknown option '$1' (use --no-demo or --help)" >&2
+        echo "run.sh: unknown option '$1' (use --no-demo, --package or --help)" >&2
         exit 2
         ;;
 esac

@@ -2,15 +2,12 @@
 
 #include <wx/button.h>
 
-#include "app/data_lock_wait.h"
 #include "app/dialog_layout.h"
 #include "app/file_kind_dlg.h"
-#include "phonebook/edit_check.h"
-#include "phonebook/phone_book_bank.h"
 
 CEditMenuDlg::CEditMenuDlg(wxWindow* parent, ToolContext& context)
-    : CMenuDlgBase(parent, "ファイルデータ読込", "ファイルデータ保存", "詳細設定"),
-      m_context(context) {}
+    : CMenuDlgBase(parent, context, EditorMenuKind::PhoneBook, "ファイルデータ読込",
+                   "ファイルデータ保存", "詳細設定") {}
 
 int CEditMenuDlg::ShowModal() {
     Button(IDC_MENU_DISPLAY)->Enable();
@@ -24,26 +21,10 @@ void CEditMenuDlg::OnLoad() {
 }
 
 void CEditMenuDlg::OnSave() {
-    if (DuplicateCheck != 0) {
-        LockButtons();
-        {
-            std::unique_lock<std::mutex> lock = LockDataHandlingEvents(m_context.csData);
-            CommitWorkingBank();
-        }
-        UnlockButtons(IDC_MENU_SAVE);
-    }
+    // The browser's checked edits are saved too.
+    LockButtons();
+    Editor().CommitBeforeSave();
+    UnlockButtons(IDC_MENU_SAVE);
     CFileKindDlg dialog(this, m_context, CFileKindDlg::Mode::Save);
     dialog.ShowModal();
-}
-
-void CEditMenuDlg::OnDisplay() {}
-
-void CEditMenuDlg::OnCancel() {
-    LockButtons();
-    {
-        std::unique_lock<std::mutex> lock = LockDataHandlingEvents(m_context.csData);
-        if (DuplicateCheck != 0) CommitWorkingBank();
-    }
-    UnlockButtons(wxID_CANCEL);
-    EndDialogWith(*this, wxID_CANCEL);
 }

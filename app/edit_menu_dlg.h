@@ -18,11 +18,4 @@ class CEditMenuDlg : public CMenuDlgBase {
     // ファイルデータ保存: the browser's checked edits committed (duplicate check on), then the
     // file-kind dialog in save mode.
     void OnSave() override;
-    void OnDisplay() override;
-    // Under the data lock (the GUI handling its events while it waits): the server stopped and,
-    // with the duplicate check on, WorkingBank committed; then the dialog ends.
-    void OnCancel() override;
-
-  private:
-    ToolContext& m_context;
 };

@@ -29,9 +29,8 @@ void RunCsvAction(CMenuDlgBase& menu, ToolContext& context, int buttonId,
 }  // namespace
 
 CHistoryMenuDlg::CHistoryMenuDlg(wxWindow* parent, ToolContext& context)
-    : CMenuDlgBase(parent, "内線着信履歴ファイルデータ読込", "内線着信履歴ファイルデータ保存",
-                   "内線着信履歴表示"),
-      m_context(context) {}
+    : CMenuDlgBase(parent, context, EditorMenuKind::CallHistory, "内線着信履歴ファイルデータ読込",
+                   "内線着信履歴ファイルデータ保存", "内線着信履歴表示") {}
 
 void CHistoryMenuDlg::OnLoad() {
     const auto path =
@@ -49,7 +48,3 @@ void CHistoryMenuDlg::OnSave() {
         SaveCallHistoryCsv(*path, ui, m_context.clock, WindowHandleOf(this));
     });
 }
-
-void CHistoryMenuDlg::OnDisplay() {}
-
-void CHistoryMenuDlg::OnCancel() { EndDialogWith(*this, wxID_CANCEL); }

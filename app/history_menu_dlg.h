@@ -17,10 +17,4 @@ class CHistoryMenuDlg : public CMenuDlgBase {
     // lock with the buttons locked; the focus back on the button, then the message, if any.
     void OnLoad() override;
     void OnSave() override;
-    void OnDisplay() override;
-    // The server stopped; the dialog ends.
-    void OnCancel() override;
-
-  private:
-    ToolContext& m_context;
 };

@@ -3,11 +3,18 @@
 #include <wx/button.h>
 
 #include "app/dialog_layout.h"
+#include "app/wx_ui_port.h"
+#include "platform/browser_launch.h"
 
-CMenuDlgBase::CMenuDlgBase(wxWindow* parent, const char* loadText, const char* saveText,
-                           const char* displayText)
+CMenuDlgBase::CMenuDlgBase(wxWindow* parent, ToolContext& context, EditorMenuKind kind,
+                           const char* loadText, const char* saveText, const char* displayText)
     : wxDialog(parent, wxID_ANY, wxString::FromUTF8("メニュー選択"), wxDefaultPosition,
-               wxDefaultSize, kModalDialogStyle) {
+               wxDefaultSize, kModalDialogStyle),
+      m_context(context),
+      m_editorUi(context.ui),
+      m_editor(kind, m_editorUi, context.clock, context.csData) {
+    m_editor.SetOwnerWindow(WindowHandleOf(this));
+    m_editor.SetBrowserLauncher([this](const std::string& url) { return OpenBrowser(url); });
     SetFont(DialogFont());
     SetClientSize(DluSize(this, 189, 189));
     m_buttons[0] = AddButton(this, IDC_MENU_LOAD, loadText, 37, 15, 115, 25);
@@ -36,6 +43,30 @@ void CMenuDlgBase::UnlockButtons(int focusButtonId) {
     EnableCloseButton(true);
     m_bLocked = false;
     if (wxButton* button = Button(focusButtonId)) button->SetFocus();
+}
+
+void CMenuDlgBase::OnDisplay() {
+    LockButtons();
+    m_editor.OnDisplay();
+    UnlockButtons(IDC_MENU_DISPLAY);
+}
+
+bool CMenuDlgBase::OpenBrowser(const std::string& url) {
+    if (OpenUrlInBrowser(url)) return true;
+    // The server runs all the same: the user can still reach it by hand.
+    m_context.ui.MessageBox(WindowHandleOf(this),
+                            "\nブラウザを起動できませんでした。\nブラウザで次のアドレスを開いて"
+                            "ください。\n" +
+                                url + "\n",
+                            "エラー", MessageStyle::Error);
+    return false;
+}
+
+void CMenuDlgBase::OnCancel() {
+    LockButtons();
+    m_editor.Close();
+    UnlockButtons(wxID_CANCEL);
+    EndDialogWith(*this, wxID_CANCEL);
 }
 
 void CMenuDlgBase::OnButton(wxCommandEvent& event) {

@@ -1,11 +1,16 @@
 // CMenuDlgBase: the frame of the two menu dialogs ("メニュー選択", 189 x 189 dialog units): a load
-// button, a save button, the display button and 戻る, with the button lock of the file actions.
-// 戻る, Escape and the close box all reach OnCancel, which the menu itself gives.
+// button, a save button, the display button and 戻る, with the button lock of the file actions,
+// and the menu's editor server. The display button starts the server (once) and opens a browser
+// window on it (every click); 戻る, Escape and the close box stop it and end the menu.
 #pragma once
 
 #include <wx/dialog.h>
 
 #include <array>
+
+#include "app/editor_ui_port.h"
+#include "app/tool_context.h"
+#include "web/editor_menu.h"
 
 class wxButton;
 
@@ -30,19 +35,34 @@ class CMenuDlgBase : public wxDialog {
     // The menu's actions, also reachable without a click (tests).
     virtual void OnLoad() = 0;
     virtual void OnSave() = 0;
-    virtual void OnDisplay() = 0;
-    // 戻る, Escape and the close box.
-    virtual void OnCancel() = 0;
+    // The display button (buttons locked meanwhile): the memory check, the server's start with
+    // its messages, then a new browser window on the server's address; when no browser can be
+    // started, a message gives the address to open by hand.
+    void OnDisplay();
+    // 戻る, Escape and the close box: the editor closed (phone book: the server stopped and the
+    // edits committed under the data lock, the GUI handling its events while it waits), then
+    // the dialog ends.
+    void OnCancel();
+
+    // The menu's editor and the port its server's messages go through.
+    CEditorMenu& Editor() { return m_editor; }
+    CEditorUiPort& EditorPort() { return m_editorUi; }
 
   protected:
-    CMenuDlgBase(wxWindow* parent, const char* loadText, const char* saveText,
-                 const char* displayText);
+    CMenuDlgBase(wxWindow* parent, ToolContext& context, EditorMenuKind kind, const char* loadText,
+                 const char* saveText, const char* displayText);
+
+    ToolContext& m_context;
 
   private:
     void OnButton(wxCommandEvent& event);
     void OnCharHook(wxKeyEvent& event);
     void OnClose(wxCloseEvent& event);
 
+    bool OpenBrowser(const std::string& url);
+
     std::array<wxButton*, 4> m_buttons{};
     bool m_bLocked = false;
+    CEditorUiPort m_editorUi;
+    CEditorMenu m_editor;
 };

@@ -5,15 +5,32 @@
 #include "interpreter/data_image.h"
 #include "link/main_unit_link.h"
 #include "link/tcp_socket.h"
+#include "platform/user_data_folder.h"
+
+namespace {
+
+// The option of the desktop entry: started from the desktop menu, the tool keeps its work files
+// in the user's data folder instead of the folder the menu happened to start it in.
+constexpr const char* kDataFolderOption = "--data-folder";
+
+}  // namespace
 
 CToolApp::CToolApp() = default;
 
 CToolApp::~CToolApp() = default;
 
 bool CToolApp::OnInit() {
-    // The tool takes no command-line options, so the base class's parser is not run.
+    // The tool's only option is the desktop entry's; the base class's parser is not run.
     SetAppName("vornex");
     ApplyCompactControlStyle();
+    if (argc > 1 && argv[1] == wxString(kDataFolderOption)) {
+        std::string error;
+        if (!EnterUserDataFolder(error)) {
+            m_ui.MessageBox(0, "\n作業フォルダを用意できません。\n" + error + "\n", "エラー",
+                            MessageStyle::Error);
+            return false;
+        }
+    }
     // The start-up folder is the current directory, the banks get their start-up content, the
     // duplicate check is on and the usage lists are empty.
     InitialiseDataImage();

@@ -7,6 +7,10 @@
 #include <wx/toplevel.h>
 #include <wx/utils.h>
 
+#include <future>
+#include <memory>
+#include <string>
+
 #include "app/posted_message_target.h"
 
 namespace {
@@ -86,11 +90,35 @@ WxUiPort::~WxUiPort() {
     if (m_bWaitCursor) wxEndBusyCursor();
 }
 
-MessageResult WxUiPort::MessageBox(WindowHandle owner, std::string_view text,
-                                   std::string_view caption, MessageStyle style) {
+namespace {
+
+MessageResult ShowMessageBox(WindowHandle owner, std::string_view text, std::string_view caption,
+                             MessageStyle style) {
     wxMessageDialog box(TopLevelWindowFromHandle(owner), FromUtf8(text), FromUtf8(caption),
                         DialogStyleOf(style));
     return ResultOf(box.ShowModal(), style);
+}
+
+}  // namespace
+
+MessageResult WxUiPort::MessageBox(WindowHandle owner, std::string_view text,
+                                   std::string_view caption, MessageStyle style) {
+    if (wxThread::IsMain()) return ShowMessageBox(owner, text, caption, style);
+    // Another thread: the GUI thread shows the box when its event loop comes round, and this
+    // thread waits for the button. Without an application, or when the application ends before
+    // the box was shown, the answer is the one that changes nothing.
+    const MessageResult unanswered = ResultOf(wxID_CANCEL, style);
+    wxAppConsole* app = wxTheApp;
+    if (app == nullptr) return unanswered;
+    auto answer = std::make_shared<std::promise<MessageResult>>();
+    std::future<MessageResult> result = answer->get_future();
+    app->CallAfter([answer, owner, text = std::string(text), caption = std::string(caption),
+                    style] { answer->set_value(ShowMessageBox(owner, text, caption, style)); });
+    try {
+        return result.get();
+    } catch (const std::future_error&) {
+        return unanswered;
+    }
 }
 
 WindowHandle WxUiPort::FindWindow(std::string_view caption) {

@@ -3,8 +3,9 @@
 // Message boxes are wxMessageDialog (so tests answer them with wxTEST_DIALOG); windows are found
 // by their exact caption among the registered message targets (any thread) and, on the GUI
 // thread, among all top-level windows; posted messages travel through the posted-message queue
-// and reach their window on the GUI thread. FindWindow and PostMessage may be called from any
-// thread; MessageBox, PumpMessages and ShowWaitCursor belong to the GUI thread.
+// and reach their window on the GUI thread. MessageBox, FindWindow and PostMessage may be called
+// from any thread: a message box asked for by another thread is shown by the GUI thread, and the
+// asking thread waits for the answer. PumpMessages and ShowWaitCursor belong to the GUI thread.
 #pragma once
 
 #include "platform/ui_port.h"

@@ -16,12 +16,10 @@
 #include "phonebook/edit_check.h"
 #include "phonebook/fixed_field.h"
 #include "phonebook/phone_book_bank.h"
-#include "phonebook/record_buffer.h"
 #include "phonebook/record_file.h"
 #include "phonebook/speed_dial.h"
 #include "phonebook/usage_group_list.h"
 #include "platform/clock.h"
-#include "platform/path_text.h"
 #include "support/fake_clock.h"
 
 namespace {
@@ -50,10 +48,8 @@ ScratchFolder& Scratch() {
 
 std::string SpeedDialFile() {
     FillFullBook();
-    WorkFolder = FolderText(Scratch().Path());
-    RecordFileName = "sys-tan.txt";
     FakeClock clock;
-    WriteRecordFile(kRecordFileSpeedDial, clock);
+    WriteRecordFileAt(Scratch().Path(), "sys-tan.txt", kRecordFileSpeedDial, 0, clock);
     return (Scratch().Path() / "sys-tan.txt").string();
 }
 
@@ -67,7 +63,8 @@ void BM_WriteRecordFile(benchmark::State& state) {
     std::string path = SpeedDialFile();
     FakeClock clock;
     for (auto _ : state) {
-        if (WriteRecordFile(kRecordFileSpeedDial, clock) != 0) state.SkipWithError("write failed");
+        if (WriteRecordFileAt(Scratch().Path(), "sys-tan.txt", kRecordFileSpeedDial, 0, clock) != 0)
+            state.SkipWithError("write failed");
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * FileSize(path)));
 }
@@ -95,7 +92,8 @@ BENCHMARK(BM_PlainWriteSynced)->Unit(benchmark::kMillisecond);
 void BM_ReadRecordFile(benchmark::State& state) {
     std::string path = SpeedDialFile();
     for (auto _ : state) {
-        if (ReadRecordFile(kRecordFileSpeedDial) != 0) state.SkipWithError("read failed");
+        if (ReadRecordFileAt(Scratch().Path(), "sys-tan.txt", kRecordFileSpeedDial, 0) != 0)
+            state.SkipWithError("read failed");
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * FileSize(path)));
 }

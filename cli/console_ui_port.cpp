@@ -15,6 +15,7 @@ constexpr int kBarWidth = 40;
 
 MessageResult CConsoleUiPort::MessageBox(WindowHandle, std::string_view text,
                                          std::string_view caption, MessageStyle style) {
+    std::lock_guard lock(m_mutex);
     EndBarLine();
     m_messages << "vornex-cli: " << OneLine(caption) << ": " << OneLine(text);
     // After the tool's own text, what it concerned and the system's reason, when the failure
@@ -42,16 +43,19 @@ MessageResult CConsoleUiPort::MessageBox(WindowHandle, std::string_view text,
 }
 
 void CConsoleUiPort::Note(std::string_view text) {
+    std::lock_guard lock(m_mutex);
     EndBarLine();
     m_messages << "vornex-cli: " << text << '\n';
     m_messages.flush();
 }
 
 WindowHandle CConsoleUiPort::FindWindow(std::string_view caption) {
+    std::lock_guard lock(m_mutex);
     return m_bProgressBar && caption == kCommProgressCaption ? kProgressWindow : 0;
 }
 
 bool CConsoleUiPort::PostMessage(WindowHandle window, unsigned message, long argument) {
+    std::lock_guard lock(m_mutex);
     if (!m_bProgressBar || window != kProgressWindow) return false;
     const int value = static_cast<int>(std::clamp<long>(argument, -1000000000L, 1000000000L));
     switch (message) {

@@ -7,9 +7,11 @@
 // ("\r[#####     ]  50%"), ended by a line feed before the next message.
 //
 // The port counts the error and warning messages it was given, which tells the command-line
-// tool whether the command failed.
+// tool whether the command failed. MessageBox, Note, FindWindow and PostMessage may be called
+// from any thread (the editor's server workers show messages); their lines never interleave.
 #pragma once
 
+#include <mutex>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -35,12 +37,21 @@ class CConsoleUiPort : public UiPort {
     void Note(std::string_view text);
 
     // Draws the progress of a transfer (normally only when the stream is a terminal).
-    void EnableProgressBar(bool on) { m_bProgressBar = on; }
+    void EnableProgressBar(bool on) {
+        std::lock_guard lock(m_mutex);
+        m_bProgressBar = on;
+    }
     // The percent the bar shows; -1 before anything was drawn.
-    int ProgressPercent() const { return m_nPercent; }
+    int ProgressPercent() const {
+        std::lock_guard lock(m_mutex);
+        return m_nPercent;
+    }
 
     // Error and warning messages shown so far.
-    int FailureCount() const { return m_nFailures; }
+    int FailureCount() const {
+        std::lock_guard lock(m_mutex);
+        return m_nFailures;
+    }
 
     // The one-line form of a message text: every run of line breaks (CR, LF) and blanks becomes
     // one blank, and none is left at either end.
@@ -54,6 +65,7 @@ class CConsoleUiPort : public UiPort {
     // Ends a drawn bar's line so that the next text starts on a line of its own.
     void EndBarLine();
 
+    mutable std::mutex m_mutex;
     std::ostream& m_messages;
     int m_nFailures = 0;
     bool m_bProgressBar = false;

@@ -9,7 +9,6 @@
 #include "operations/read_snapshots.h"
 #include "phonebook/header_record.h"
 #include "phonebook/phone_book_bank.h"
-#include "phonebook/record_buffer.h"
 #include "phonebook/record_file.h"
 #include "platform/clock.h"
 
@@ -17,9 +16,6 @@ namespace {
 
 // Lines of naityaklog.txt read after the column line.
 constexpr int kCallHistoryLinesRead = 1001;
-
-// Points the record-file routines at the folder.
-void UseWorkFolder(std::string_view folder) { WorkFolder = std::string(folder) + "/"; }
 
 // The next line of the stream without its line end, cut after kCallHistoryLineMax characters
 // (the rest of a longer line is dropped). False at the end of the file.
@@ -39,14 +35,9 @@ SnapshotSource SnapshotSourceOf(const CMainUnitLink& link, std::string_view cont
 }
 
 void LoadPhoneBookWorkFiles(std::string_view folder) {
-    UseWorkFolder(folder);
     // A file that cannot be opened leaves that part of the model as it was.
-    MainUnitMode = 1;
-    RecordFileName = "sys-tan.txt";
-    ReadRecordFile(kRecordFileSpeedDial);
-    MainUnitMode = 0;
-    RecordFileName = "naisen.txt";
-    ReadRecordFile(kRecordFileExtension);
+    ReadRecordFileAt(folder, "sys-tan.txt", kRecordFileSpeedDial, 1);
+    ReadRecordFileAt(folder, "naisen.txt", kRecordFileExtension, 0);
 }
 
 int ReadPhoneBookFromMainUnit(CMainUnitLink& link, std::string_view folder,
@@ -55,7 +46,6 @@ int ReadPhoneBookFromMainUnit(CMainUnitLink& link, std::string_view folder,
     link.SetPassword(password);
     if (link.ReadPhoneBook() != 0) return -1;
 
-    UseWorkFolder(folder);
     BuildDataSetFile(folder, clock.Now());
     LoadPhoneBookWorkFiles(folder);
     ResetWorkingBanks();
@@ -67,15 +57,10 @@ int ReadPhoneBookFromMainUnit(CMainUnitLink& link, std::string_view folder,
 void CreatePhoneBookUploadFiles(CMainUnitLink& link, std::string_view folder,
                                 std::string_view password, Clock& clock) {
     link.SetWorkFolder(folder);
-    UseWorkFolder(folder);
     link.SetPassword(password);
-    MainUnitMode = 1;
-    RecordFileName = "sys-tan.txt";
-    WriteRecordFile(kRecordFileSpeedDial, clock);
-    MainUnitMode = 0;
+    WriteRecordFileAt(folder, "sys-tan.txt", kRecordFileSpeedDial, 1, clock);
     link.SplitSpeedDialFile();
-    RecordFileName = "naisen.txt";
-    WriteRecordFile(kRecordFileExtension, clock);
+    WriteRecordFileAt(folder, "naisen.txt", kRecordFileExtension, 0, clock);
 }
 
 int SendPhoneBookToMainUnit(CMainUnitLink& link) { return link.WritePhoneBook(); }

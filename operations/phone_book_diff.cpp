@@ -35,19 +35,13 @@ class CModelStateGuard {
           m_working(std::make_unique<PhoneBookBank>(WorkingBank)),
           m_staging(std::make_unique<PhoneBookBank>(StagingBank)),
           m_lists(UsageGroupList),
-          m_annotation(g_HeaderAnnotation),
-          m_folder(WorkFolder),
-          m_name(RecordFileName),
-          m_mode(MainUnitMode) {}
+          m_annotation(g_HeaderAnnotation) {}
     ~CModelStateGuard() {
         CommittedBank = *m_committed;
         WorkingBank = *m_working;
         StagingBank = *m_staging;
         UsageGroupList = m_lists;
         g_HeaderAnnotation = m_annotation;
-        WorkFolder = m_folder;
-        RecordFileName = m_name;
-        MainUnitMode = m_mode;
     }
     CModelStateGuard(const CModelStateGuard&) = delete;
     CModelStateGuard& operator=(const CModelStateGuard&) = delete;
@@ -58,9 +52,6 @@ class CModelStateGuard {
     std::unique_ptr<PhoneBookBank> m_staging;
     decltype(UsageGroupList) m_lists;
     HeaderAnnotation m_annotation;
-    std::string m_folder;
-    std::string m_name;
-    int m_mode;
 };
 
 template <std::size_t N>

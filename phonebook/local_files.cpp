@@ -9,20 +9,18 @@
 #include <string>
 #include <string_view>
 
-#include "platform/xml_document.h"
 #include "phonebook/column_lines.h"
 #include "phonebook/header_record.h"
 #include "phonebook/load_check.h"
-#include "phonebook/record_buffer.h"
 #include "phonebook/record_file.h"
 #include "phonebook/text_replace.h"
 #include "phonebook/transfer_documents.h"
 #include "platform/failure_reason.h"
 #include "platform/file_bytes.h"
-#include "platform/path_text.h"
 #include "platform/system_info.h"
 #include "platform/temp_file.h"
 #include "platform/text_encoding.h"
+#include "platform/xml_document.h"
 
 namespace {
 
@@ -188,9 +186,10 @@ std::string_view LoadDocument(const std::filesystem::path& path, int kind) {
     written = std::fclose(file.release()) == 0 && written;
     if (!written) return kReadError;
 
-    WorkFolder = FolderText(path.parent_path());
-    RecordFileName = temp.filename().string();
-    return ReadRecordFile(kind) == kRecordFileFailed ? kNoFile : std::string_view();
+    return ReadRecordFileAt(path.parent_path(), temp.filename().string(), kind, 0) ==
+                   kRecordFileFailed
+               ? kNoFile
+               : std::string_view();
 }
 
 std::string DocumentHead(int kind, const LocalTime& now) {
@@ -212,9 +211,10 @@ bool SaveDocument(const std::filesystem::path& path, int kind, Clock& clock) {
     std::filesystem::path intermediate = CreateUniqueTempFile(FolderOf(path), "vornex-", ".tmp");
     if (intermediate.empty()) return false;
     CRemoveOnExit removeIntermediate(intermediate);
-    RecordFileName = intermediate.filename().string();
     const LocalTime now = clock.Now();
-    if (WriteRecordFile(kind, clock) != 0) return false;
+    if (WriteRecordFileAt(path.parent_path(), intermediate.filename().string(), kind, 0, clock) !=
+        0)
+        return false;
     std::optional<std::string> recordFile = ReadWholeFile(intermediate);
     if (!recordFile) return false;
 
@@ -278,9 +278,9 @@ int LoadLocalFile(const std::filesystem::path& path, int kind, UiPort& ui, Windo
     if (!ValidKind(kind)) {
         failure = kReadError;
     } else if (IsCsvFileName(path)) {
-        WorkFolder = FolderText(path.parent_path());
-        RecordFileName = path.filename().string();
-        if (ReadRecordFile(kind) == kRecordFileFailed) failure = kNoFile;
+        if (ReadRecordFileAt(path.parent_path(), path.filename().string(), kind, 0) ==
+            kRecordFileFailed)
+            failure = kNoFile;
     } else {
         failure = LoadDocument(path, kind);
     }
@@ -315,10 +315,9 @@ int SaveLocalFile(const std::filesystem::path& path, int kind, UiPort& ui, Clock
     ui.ShowWaitCursor(true);
     bool saved = false;
     if (ValidKind(kind)) {
-        WorkFolder = FolderText(path.parent_path());
         if (IsCsvFileName(path)) {
-            RecordFileName = path.filename().string();
-            saved = WriteRecordFile(kind, clock) == 0;
+            saved = WriteRecordFileAt(path.parent_path(), path.filename().string(), kind, 0,
+                                      clock) == 0;
         } else {
             saved = SaveDocument(path, kind, clock);
         }

@@ -18,8 +18,8 @@
 //
 // Both functions report to the person through the UiPort (error caption, warning icon) and keep
 // the wait cursor on while the file is handled, switching it off before any message. The caller
-// keeps its buttons disabled and the data lock held around them. They set WorkFolder and
-// RecordFileName (record_buffer.h) for the record-file routines.
+// keeps its buttons disabled and the data lock held around them. They reach the record-file
+// routines through ReadRecordFileAt and WriteRecordFileAt.
 #pragma once
 
 #include <cstdint>

@@ -17,6 +17,7 @@
 #include "phonebook/speed_dial.h"
 #include "platform/atomic_file.h"
 #include "platform/failure_reason.h"
+#include "platform/path_text.h"
 #include "platform/text_encoding.h"
 
 std::string WorkFolder;
@@ -113,6 +114,24 @@ struct FileCloser {
     void operator()(std::FILE* file) const { std::fclose(file); }
 };
 
+// Points the routines at the file and sets MainUnitMode for one call; the mode comes back when
+// it goes out of scope.
+class CRecordFileTarget {
+  public:
+    CRecordFileTarget(const std::filesystem::path& folder, std::string_view name, int mode)
+        : m_savedMode(MainUnitMode) {
+        WorkFolder = FolderText(folder);
+        RecordFileName.assign(name);
+        MainUnitMode = mode;
+    }
+    ~CRecordFileTarget() { MainUnitMode = m_savedMode; }
+    CRecordFileTarget(const CRecordFileTarget&) = delete;
+    CRecordFileTarget& operator=(const CRecordFileTarget&) = delete;
+
+  private:
+    int m_savedMode;
+};
+
 }  // namespace
 
 int WriteRecordFile(int kind, Clock& clock) {
@@ -170,4 +189,16 @@ int ReadRecordFile(int kind) {
         ParseExtensionText(text);
     }
     return 0;
+}
+
+int ReadRecordFileAt(const std::filesystem::path& folder, std::string_view name, int kind,
+                     int mode) {
+    CRecordFileTarget target(folder, name, mode);
+    return ReadRecordFile(kind);
+}
+
+int WriteRecordFileAt(const std::filesystem::path& folder, std::string_view name, int kind,
+                      int mode, Clock& clock) {
+    CRecordFileTarget target(folder, name, mode);
+    return WriteRecordFile(kind, clock);
 }

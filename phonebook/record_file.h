@@ -4,9 +4,13 @@
 //   kind 1  speed-dial table, one line per number 0000-9999 ("sys-tan.txt")
 //   kind 2  extension directory, one line per position 101-120, 301-312, 601-604 ("naisen.txt")
 //
-// Caller: set WorkFolder, RecordFileName and (for the main unit's speed-dial file) MainUnitMode,
-// call, then set MainUnitMode back to 0. After a read, call ResetWorkingBanks.
+// Callers outside this module use ReadRecordFileAt and WriteRecordFileAt, which set WorkFolder,
+// RecordFileName and MainUnitMode for the call and put MainUnitMode back afterwards. After a
+// read, call ResetWorkingBanks.
 #pragma once
+
+#include <filesystem>
+#include <string_view>
 
 #include "platform/clock.h"
 
@@ -24,3 +28,11 @@ int WriteRecordFile(int kind);
 // Reads the file into CommittedBank. g_HeaderAnnotation becomes the file's annotation (blanks
 // when the file has no header record). 0 when read, 30 when it could not be opened.
 int ReadRecordFile(int kind);
+
+// The hand-off: reads or writes the file `name` in `folder` with MainUnitMode set to `mode` (1 for
+// the main unit's speed-dial file, 0 otherwise), and restores MainUnitMode on every path. The
+// results are those of ReadRecordFile and WriteRecordFile.
+int ReadRecordFileAt(const std::filesystem::path& folder, std::string_view name, int kind,
+                     int mode);
+int WriteRecordFileAt(const std::filesystem::path& folder, std::string_view name, int kind,
+                      int mode, Clock& clock);

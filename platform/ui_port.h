@@ -35,20 +35,26 @@ constexpr unsigned WM_PRG_STEP = kWmUser + 104;      // count reached in the cur
 inline constexpr std::string_view kCommProgressCaption = "データ通信実行中";
 inline constexpr std::string_view kFileProgressCaption = "ファイル作成中";
 
+// Threads: MessageBox, FindWindow and PostMessage may be called from any thread (a worker of the
+// editor's server shows its validation message this way); PumpMessages and ShowWaitCursor only
+// from the user-interface thread. A worker's message box is shown by the user-interface thread
+// while the worker waits for the answer, so a worker must not hold a lock that the
+// user-interface thread may wait for (the data lock) while it asks.
 class UiPort {
   public:
     virtual ~UiPort() = default;
 
-    // Shows a modal message box and returns the button pressed.
+    // Shows a modal message box and returns the button pressed. Any thread.
     virtual MessageResult MessageBox(WindowHandle owner, std::string_view text,
                                      std::string_view caption, MessageStyle style) = 0;
-    // The top-level window whose caption is exactly the given text; 0 when there is none.
+    // The top-level window whose caption is exactly the given text; 0 when there is none. Any
+    // thread (off the user-interface thread only windows that take posted messages are found).
     virtual WindowHandle FindWindow(std::string_view caption) = 0;
-    // Queues a message for the window; safe from any thread. False when the window is gone.
+    // Queues a message for the window; any thread. False when the window is gone.
     virtual bool PostMessage(WindowHandle window, unsigned message, long argument) = 0;
     // Handles at most maxCount pending messages of the calling (user-interface) thread.
     virtual void PumpMessages(int maxCount) = 0;
-    // The wait cursor on (true) or the normal cursor back (false).
+    // The wait cursor on (true) or the normal cursor back (false). User-interface thread.
     virtual void ShowWaitCursor(bool on) = 0;
 };
 

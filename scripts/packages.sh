@@ -5,7 +5,8 @@ VORNEX_BUILD_PACKAGES=(build-essential cmake pkg-config libxml2-dev libwxgtk3.2-
 # The fuzz targets: clang with its sanitizer and libFuzzer run-time, llvm-symbolizer for reports.
 VORNEX_FUZZ_PACKAGES=(clang libclang-rt-14-dev llvm)
 VORNEX_TEST_PACKAGES=("${VORNEX_BUILD_PACKAGES[@]}" libgtest-dev libgmock-dev libbenchmark-dev
-    xvfb xauth chromium firefox-esr "${VORNEX_FUZZ_PACKAGES[@]}")
+    xvfb xauth chromium firefox-esr dpkg-dev desktop-file-utils lintian
+    "${VORNEX_FUZZ_PACKAGES[@]}")
 
 # Node.js for the browser tests: Debian's nodejs and npm, only when no node 18 or later is there.
 vornex_node_packages() {

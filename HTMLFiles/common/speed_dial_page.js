@@ -339,8 +339,12 @@
 
   // After the tool's answer to a submission: say what happened to the sent rows.
   function reportSubmission(sub) {
-    if (!sub) return;
     var problems = rows.filter(function (row) { return row.tr.classList.contains('bad'); });
+    if (!sub) {
+      if (problems.length)
+        V.showNotice(status, 'Ô‚¢s‚Íƒc[ƒ‹‚É“o˜^‚³‚ê‚Ä‚¢‚Ü‚¹‚ñB—p“r‚ğ’¼‚µ‚Äu“o˜^v‚µ‚Ä‚­‚¾‚³‚¢B', 'warn');
+      return;
+    }
     var refused = Object.keys(sub.sent).filter(function (number) {
       var row = rowByNumber(Number(number));
       return row && row.inputs.some(function (input, i) { return input.value !== sub.sent[number][i]; });

@@ -234,6 +234,7 @@ describe(`phone book editor in ${BROWSER}`, () => {
     assert.equal(await value(page, 'm070_0102n1'), '0311100102');
     assert.equal(await page.$eval('#n0102', (e) => e.classList.contains('bad')), true);
     assert.match(await page.$eval('#problems', (e) => e.textContent), /短縮 0102: 電話番号があるときは用途/);
+    assert.match(await page.$eval('#status', (e) => e.textContent), /ツールに登録されていません/);
     await shot(page, 'speed-dial-usage-error');
   });
 

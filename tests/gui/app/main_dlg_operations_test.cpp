@@ -2,6 +2,7 @@
 // process: the dialogs in their order (answered by wxTEST_DIALOG), the messages, the busy state
 // and what lands in the start-up folder, the model and the main unit.
 #include <gtest/gtest.h>
+#include <stdlib.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/listctrl.h>
@@ -11,6 +12,7 @@
 
 #include "app/connect_dlg.h"
 #include "app/diff_result_dlg.h"
+#include "app/edit_menu_dlg.h"
 #include "app/main_dlg.h"
 #include "app/password_dlg.h"
 #include "app/write_range_dlg.h"
@@ -19,13 +21,16 @@
 #include "gui_test_support.h"
 #include "interpreter/data_image.h"
 #include "link/main_unit_link.h"
+#include "phonebook/fixed_field.h"
 #include "phonebook/phone_book_bank.h"
+#include "phonebook/speed_dial.h"
 #include "platform/clock.h"
 #include "platform/text_encoding.h"
 #include "sim/main_unit_sim.h"
 #include "sim/sample_data.h"
 #include "support/fake_clock.h"
 #include "support/free_port.h"
+#include "support/http_client.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -238,6 +243,31 @@ class MainDlgOperationsTest : public testing::Test {
         EXPECT_EQ(wxWindow::FindFocus(), m_dlg->Button(id));
     }
 
+    // The editor's server on a port the system chooses, serving the project's pages; started as
+    // 詳細設定 starts it, with the browser of VORNEX_BROWSER.
+    static void OpenEditor(CEditMenuDlg* menu) {
+        menu->Editor().SetPort(0);
+        menu->Editor().SetDocumentRoot(VORNEX_HTML_FILES_DIR);
+        menu->OnDisplay();
+        EXPECT_TRUE(menu->Editor().IsRunning());
+    }
+
+    // After 戻る entry 0012 holds the edit; block 0 written to the main unit comes back with it.
+    void WriteBlockZeroAndReadBack() {
+        EXPECT_EQ(Name(CommittedBank, 12), "BROWSER");
+        wxTEST_DIALOG(m_dlg->OnWritePhoneBook(), ExpectConnect(m_simPort), ExpectPassword(),
+                      ExpectRange({0}),
+                      ExpectMessage("\n電話帳データの書込が正常に終了しました。\n",
+                                    "電話帳データの書込の終了", wxICON_INFORMATION));
+        ASSERT_TRUE(m_sim->WaitForSessions(2, std::chrono::seconds(30)));
+        InitialiseDataImage();
+        ReadPhoneBook();
+        EXPECT_EQ(Name(CommittedBank, 12), "BROWSER");
+        ExchangeRecord entry{};
+        ASSERT_TRUE(GetSpeedDial(CommittedBank, 12, entry));
+        EXPECT_EQ(FieldText(entry.PhoneNumber), "0399887766");
+    }
+
     void ReadPhoneBook() {
         wxTEST_DIALOG(m_dlg->OnReadPhoneBook(), ExpectConnect(m_simPort), ExpectPassword(),
                       ReadQuestion(), ReadDone());
@@ -391,6 +421,52 @@ TEST_F(MainDlgOperationsTest, CallHistoryFromFirmwareZeroShowsTheVersionError) {
     EXPECT_EQ(record.CallerExtension[0], '\0');
     ExpectIdleWithFocusOn(IDC_READ_HISTORY);
     EXPECT_EQ(m_dlg->ShowNormalCalls(), 0);
+}
+
+// The whole road of an edit: the phone book read from the simulated main unit, the editor opened
+// from the main window, entry 0012 changed and sent as the speed-dial page sends it (plain HTTP
+// on the editor's address), 戻る, then a write of that block to the main unit and a read back.
+TEST_F(MainDlgOperationsTest, EditInTheBrowserThenWriteAndReadBack) {
+    StartSim();
+    ReadPhoneBook();
+    setenv("VORNEX_BROWSER", "true", 1);
+    std::string answer;
+    wxTEST_DIALOG(
+        m_dlg->OnEditMenu(), ExpectDialog<CEditMenuDlg>("edit menu", [&](CEditMenuDlg* menu) {
+            OpenEditor(menu);
+            // The form as the speed-dial page sends it.
+            answer = HttpPostForm(menu->Editor().Port(), "/16tansyuku_01m.html",
+                                  "m070_0012n1=0399887766&m070_0012n2=BROWSER&m070_0012n3=&"
+                                  "m070_0012n4=1&m070_0012n5=01&m070_0012n6=0");
+            ClickButton(menu, wxID_CANCEL);
+            EXPECT_FALSE(menu->Editor().IsRunning());
+            return menu->GetReturnCode();
+        }));
+    unsetenv("VORNEX_BROWSER");
+    EXPECT_EQ(answer.rfind("HTTP/1.0 200 OK\r\n", 0), 0u) << answer.substr(0, 80);
+    WriteBlockZeroAndReadBack();
+}
+
+// The same with a real browser: VORNEX_TEST_BROWSER names the program (tests/browser/desktop)
+// that opens the address in headless Chromium, edits the entry on the page and sends it.
+TEST_F(MainDlgOperationsTest, EditInARealBrowserThenWriteAndReadBack) {
+    const char* browser = std::getenv("VORNEX_TEST_BROWSER");
+    if (browser == nullptr || *browser == '\0') GTEST_SKIP() << "VORNEX_TEST_BROWSER not set";
+    StartSim();
+    ReadPhoneBook();
+    const std::filesystem::path done = m_startDir / "browser-done.txt";
+    setenv("VORNEX_BROWSER", (std::string(browser) + " --done " + done.string()).c_str(), 1);
+    wxTEST_DIALOG(m_dlg->OnEditMenu(),
+                  ExpectDialog<CEditMenuDlg>("edit menu", [&](CEditMenuDlg* menu) {
+                      OpenEditor(menu);
+                      EXPECT_TRUE(RunEventsUntil([&] { return !ReadFileBytes(done).empty(); },
+                                                 std::chrono::seconds(240)));
+                      EXPECT_EQ(ReadFileBytes(done), "ok\n");
+                      ClickButton(menu, wxID_CANCEL);
+                      return menu->GetReturnCode();
+                  }));
+    unsetenv("VORNEX_BROWSER");
+    WriteBlockZeroAndReadBack();
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include <wx/frame.h>
 #include <wx/utils.h>
 
+#include <atomic>
+#include <thread>
 #include <vector>
 
 #include "app/posted_message_target.h"
@@ -37,6 +39,26 @@ TEST(WxUiPort, MessageBoxHasTheStyleAskedForAndReturnsTheButton) {
             result = ui.MessageBox(0, "\n通信エラーが発生しました。\n", "エラー", c.style),
             ExpectMessage("\n通信エラーが発生しました。\n", "エラー", c.flags, c.pressed));
         EXPECT_EQ(result, c.result) << static_cast<int>(c.style) << " " << c.pressed;
+    }
+}
+
+TEST(WxUiPort, MessageBoxOfAWorkerThreadIsShownByTheGuiThreadAndGivesTheAnswer) {
+    WxUiPort ui;
+    for (int pressed : {wxID_YES, wxID_NO}) {
+        std::atomic<bool> done{false};
+        MessageResult result = MessageResult::Ok;
+        std::thread worker([&] {
+            result = ui.MessageBox(0, "\n入力エラー\n", "エラー", MessageStyle::QuestionYesNo);
+            done = true;
+        });
+        // The box can only be answered here, on the GUI thread, while its events run.
+        bool answered = false;
+        wxTEST_DIALOG(
+            answered = RunEventsUntil([&] { return done.load(); }),
+            ExpectMessage("\n入力エラー\n", "エラー", wxYES_NO | wxICON_QUESTION, pressed));
+        worker.join();
+        EXPECT_TRUE(answered);
+        EXPECT_EQ(result, pressed == wxID_YES ? MessageResult::Yes : MessageResult::No);
     }
 }
 

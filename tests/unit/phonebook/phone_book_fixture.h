@@ -22,7 +22,6 @@ class PhoneBookTest : public ::testing::Test {
         ClearDuplicates();
         DuplicateCheck = 1;
         g_HeaderAnnotation = HeaderAnnotation::Blank();
-        MainUnitMode = 0;
     }
 };
 

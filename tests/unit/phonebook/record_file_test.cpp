@@ -46,20 +46,27 @@ class RecordFileTest : public PhoneBookTest {
   protected:
     void SetUp() override {
         PhoneBookTest::SetUp();
-        WorkFolder = FolderText(m_dir.Path());
-        RecordFileName = "sys-tan.txt";
+        m_folder = m_dir.Path();
+        m_name = "sys-tan.txt";
+        m_mode = 0;
     }
 
-    std::filesystem::path File() const { return m_dir / RecordFileName; }
+    std::filesystem::path File() const { return m_folder / m_name; }
+    int Read(int kind) { return ReadRecordFileAt(m_folder, m_name, kind, m_mode); }
+    int Write(int kind) { return WriteRecordFileAt(m_folder, m_name, kind, m_mode, m_clock); }
 
     // Writes the text as the whole file (no header unless the text has one) and reads it.
     void ReadText(int kind, const std::string& text) {
         WriteFileBytes(File(), text);
-        ASSERT_EQ(ReadRecordFile(kind), 0);
+        ASSERT_EQ(Read(kind), 0);
     }
 
     TempDir m_dir;
     FakeClock m_clock{LocalTime{2026, 12, 14, 9, 5, 30}};
+    // Where Read and Write find the file, and the main unit's mode they read it in.
+    std::filesystem::path m_folder;
+    std::string m_name;
+    int m_mode = 0;
 };
 
 HeaderAnnotation SampleAnnotation() {
@@ -75,7 +82,7 @@ TEST_F(RecordFileTest, SpeedDialFileHasHeaderColumnLineAndTenThousandEntries) {
     ASSERT_TRUE(PutSpeedDial(
         1, MakeRecord("0312345678", kCircledOne + kCompany, "\xB1\xB2", "105", "07", 3)));
     ASSERT_TRUE(PutSpeedDial(9998, MakeRecord("#9*", "N", "", "2", "15", 6)));
-    ASSERT_EQ(WriteRecordFile(kRecordFileSpeedDial, m_clock), 0);
+    ASSERT_EQ(Write(kRecordFileSpeedDial), 0);
 
     std::string bytes = ReadFileBytes(File());
     ASSERT_GT(bytes.size(), kFileHeaderSize);
@@ -94,13 +101,13 @@ TEST_F(RecordFileTest, SpeedDialFileHasHeaderColumnLineAndTenThousandEntries) {
 }
 
 TEST_F(RecordFileTest, ExtensionFileHasThirtySixPositionsInOrder) {
-    RecordFileName = "naisen.txt";
+    m_name = "naisen.txt";
     ExchangeRecord record = ExchangeRecord::Empty();
     SetFieldText(record.PhoneNumber, "2001");
     SetFieldText(record.Name, kCircledOne + "ABC");
     SetFieldText(record.Reading, "\xB1\xB2");
     ASSERT_TRUE(PutExtension(302, record));
-    ASSERT_EQ(WriteRecordFile(kRecordFileExtension, m_clock), 0);
+    ASSERT_EQ(Write(kRecordFileExtension), 0);
 
     std::string bytes = ReadFileBytes(File());
     std::vector<std::string> lines = SplitLines(bytes.substr(kFileHeaderSize));
@@ -139,11 +146,11 @@ TEST_F(RecordFileTest, WriteThenReadGivesTheSameBankAndAnnotation) {
         SetUp();
         FillSampleBook();
         g_HeaderAnnotation = SampleAnnotation();
-        MainUnitMode = mode;
-        RecordFileName = "sys-tan.txt";
-        ASSERT_EQ(WriteRecordFile(kRecordFileSpeedDial, m_clock), 0);
-        RecordFileName = "naisen.txt";
-        ASSERT_EQ(WriteRecordFile(kRecordFileExtension, m_clock), 0);
+        m_mode = mode;
+        m_name = "sys-tan.txt";
+        ASSERT_EQ(Write(kRecordFileSpeedDial), 0);
+        m_name = "naisen.txt";
+        ASSERT_EQ(Write(kRecordFileExtension), 0);
         std::vector<char> before(sizeof(PhoneBookBank));
         std::memcpy(before.data(), &CommittedBank, before.size());
 
@@ -151,10 +158,10 @@ TEST_F(RecordFileTest, WriteThenReadGivesTheSameBankAndAnnotation) {
         SetFieldText(CommittedBank.Extension[0].ExtensionNumber, "9");  // overwritten by the load
         EmptyUsageGroupList();
         g_HeaderAnnotation = HeaderAnnotation::Blank();
-        RecordFileName = "sys-tan.txt";
-        ASSERT_EQ(ReadRecordFile(kRecordFileSpeedDial), 0);
-        RecordFileName = "naisen.txt";
-        ASSERT_EQ(ReadRecordFile(kRecordFileExtension), 0);
+        m_name = "sys-tan.txt";
+        ASSERT_EQ(Read(kRecordFileSpeedDial), 0);
+        m_name = "naisen.txt";
+        ASSERT_EQ(Read(kRecordFileExtension), 0);
 
         EXPECT_EQ(std::memcmp(before.data(), &CommittedBank, before.size()), 0) << mode;
         EXPECT_EQ(g_HeaderAnnotation, SampleAnnotation()) << mode;
@@ -228,13 +235,32 @@ TEST_F(RecordFileTest, SpeedDialLinesFollowTheFieldRules) {
 }
 
 TEST_F(RecordFileTest, MainUnitModeTakesTheTrunkGroupFromTheEndOfTheLine) {
-    MainUnitMode = 1;
+    m_mode = 1;
     ReadText(kRecordFileSpeedDial, kSpeedDialColumns +
                                        "\r\n0000,1,,,1,01,3,\r\n0001,1,,,1,01,34\r\n"
                                        "0002,1,,,1,01,2\r\n");
     EXPECT_EQ(Committed(0).TrunkGroup, 3);
     EXPECT_EQ(Committed(1).TrunkGroup, 4);
     EXPECT_EQ(Committed(2).TrunkGroup, 2);
+}
+
+TEST_F(RecordFileTest, HandOffRestoresTheModeAfterEveryCall) {
+    m_mode = 1;
+    ReadText(kRecordFileSpeedDial, kSpeedDialColumns + "\r\n0000,1,,,1,01,34\r\n");
+    EXPECT_EQ(Committed(0).TrunkGroup, 4);  // read in the main unit's mode
+    EXPECT_EQ(MainUnitMode, 0);
+    m_name = "missing.txt";
+    EXPECT_EQ(Read(kRecordFileSpeedDial), kRecordFileFailed);
+    EXPECT_EQ(MainUnitMode, 0);
+    WriteFileBytes(m_dir / "plain", "x");
+    m_folder = m_dir / "plain" / "sub";
+    EXPECT_EQ(Write(kRecordFileSpeedDial), kRecordFileFailed);
+    EXPECT_EQ(MainUnitMode, 0);
+    m_folder = m_dir.Path();
+    m_name = "written.txt";
+    EXPECT_EQ(Write(kRecordFileSpeedDial), 0);
+    EXPECT_EQ(MainUnitMode, 0);
+    EXPECT_EQ(WorkFolder + RecordFileName, (m_dir / "written.txt").string());
 }
 
 TEST_F(RecordFileTest, NameCutInsideADoubleByteCharacterOnlyOutsideMainUnitMode) {
@@ -250,7 +276,7 @@ TEST_F(RecordFileTest, NameCutInsideADoubleByteCharacterOnlyOutsideMainUnitMode)
     };
     for (int mode : {0, 1}) {
         SetUp();
-        MainUnitMode = mode;
+        m_mode = mode;
         std::string text = kSpeedDialColumns + "\r\n";
         for (std::size_t i = 0; i < std::size(cases); ++i) {
             text += "000" + std::to_string(i) + ",1," + cases[i].name + ",,1,01,0\r\n";
@@ -311,7 +337,7 @@ TEST_F(RecordFileTest, ExtensionLinesFollowTheirRules) {
     text += "302,5,ABCDEFGHI\x82\xA0,\r\n";                     // 10th byte begins あ
     text += "303,6,ABCDEFGH\x82\xA0X,\r\n";                     // あ ends at byte 10
     text += "junk\r\n\r\n";
-    RecordFileName = "naisen.txt";
+    m_name = "naisen.txt";
     ReadText(kRecordFileExtension, text);
     const ExtensionEntry& e = CommittedBank.Extension[58];
     EXPECT_EQ(FieldText(e.ExtensionNumber), "3-0#");
@@ -325,10 +351,10 @@ TEST_F(RecordFileTest, ExtensionLinesFollowTheirRules) {
 }
 
 TEST_F(RecordFileTest, ExtensionParseStopsAfter278Lines) {
-    RecordFileName = "naisen.txt";
+    m_name = "naisen.txt";
     for (int junk : {277, 278}) {
         SetUp();
-        RecordFileName = "naisen.txt";
+        m_name = "naisen.txt";
         std::string text = kExtensionColumns + "\r\n";
         for (int i = 0; i < junk; ++i) text += "-\r\n";
         text += "301,1234,LAST,\r\n";
@@ -339,24 +365,24 @@ TEST_F(RecordFileTest, ExtensionParseStopsAfter278Lines) {
 }
 
 TEST_F(RecordFileTest, MissingFolderIsCreated) {
-    WorkFolder = FolderText(m_dir / "new" / "folder");
-    RecordFileName = "naisen.txt";
-    ASSERT_EQ(WriteRecordFile(kRecordFileExtension, m_clock), 0);
+    m_folder = m_dir / "new" / "folder";
+    m_name = "naisen.txt";
+    ASSERT_EQ(Write(kRecordFileExtension), 0);
     std::string bytes = ReadFileBytes(m_dir / "new" / "folder" / "naisen.txt");
     EXPECT_EQ(SplitLines(bytes.substr(std::min(bytes.size(), kFileHeaderSize))).size(), 37u);
 }
 
 TEST_F(RecordFileTest, FilesThatCannotBeCreatedOrOpenedGive30) {
     WriteFileBytes(m_dir / "plain", "x");
-    WorkFolder = FolderText(m_dir / "plain" / "sub");  // a folder cannot be made under a file
-    EXPECT_EQ(WriteRecordFile(kRecordFileSpeedDial, m_clock), kRecordFileFailed);
-    WorkFolder = FolderText(m_dir.Path());
-    RecordFileName = "missing.txt";
-    EXPECT_EQ(ReadRecordFile(kRecordFileSpeedDial), kRecordFileFailed);
+    m_folder = m_dir / "plain" / "sub";  // a folder cannot be made under a file
+    EXPECT_EQ(Write(kRecordFileSpeedDial), kRecordFileFailed);
+    m_folder = m_dir.Path();
+    m_name = "missing.txt";
+    EXPECT_EQ(Read(kRecordFileSpeedDial), kRecordFileFailed);
     std::filesystem::create_directory(m_dir / "folder.txt");
-    RecordFileName = "folder.txt";
-    EXPECT_EQ(ReadRecordFile(kRecordFileSpeedDial), kRecordFileFailed);
-    EXPECT_EQ(WriteRecordFile(kRecordFileSpeedDial, m_clock), kRecordFileFailed);
+    m_name = "folder.txt";
+    EXPECT_EQ(Read(kRecordFileSpeedDial), kRecordFileFailed);
+    EXPECT_EQ(Write(kRecordFileSpeedDial), kRecordFileFailed);
     EXPECT_TRUE(std::filesystem::is_directory(m_dir / "folder.txt"));
 }
 
@@ -367,7 +393,7 @@ TEST_F(RecordFileTest, FailedWriteLeavesThePreviousFileUnchanged) {
     {
         FileSizeLimit limit(64 * 1024);  // far less than the speed-dial file
         ASSERT_TRUE(limit.Active());
-        result = WriteRecordFile(kRecordFileSpeedDial, m_clock);
+        result = Write(kRecordFileSpeedDial);
     }
     EXPECT_EQ(result, kRecordFileFailed);
     EXPECT_EQ(ReadFileBytes(File()), "previous content");

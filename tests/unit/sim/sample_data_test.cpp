@@ -10,7 +10,6 @@
 #include "phonebook/extension_directory.h"
 #include "phonebook/header_record.h"
 #include "phonebook/phone_book_bank.h"
-#include "phonebook/record_buffer.h"
 #include "phonebook/record_file.h"
 #include "phonebook/speed_dial.h"
 #include "phonebook/transfer_documents.h"
@@ -45,11 +44,7 @@ void ReadIntoModel(const TempDir& dir, const std::string& name, const std::strin
     WriteFileBytes(dir / name, bytes);
     SetStartUpPhoneBook();
     EmptyUsageGroupList();
-    WorkFolder = dir.Path().string() + "/";
-    RecordFileName = name;
-    MainUnitMode = kind == kRecordFileSpeedDial ? 1 : 0;
-    ASSERT_EQ(ReadRecordFile(kind), 0);
-    MainUnitMode = 0;
+    ASSERT_EQ(ReadRecordFileAt(dir.Path(), name, kind, kind == kRecordFileSpeedDial ? 1 : 0), 0);
 }
 
 TEST(SampleData, SpeedDialEntriesPassTheToolsFieldRulesUnchanged) {

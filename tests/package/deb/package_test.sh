@@ -1,0 +1,103 @@
+#!/usr/bin/env bash
+# Builds the Debian package from a build folder, unpacks it into a scratch folder and tries what
+# was unpacked: the command-line tool's help, the browser editor with the installed document
+# root, the desktop entry, and the start from the desktop menu (work files in the data folder).
+#   package_test.sh BUILD_DIR RUN_WITH_XVFB
+set -u
+build_dir=$1
+xvfb_runner=$2
+scratch=$(mktemp -d)
+pids=()
+cleanup() {
+    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; done
+    rm -rf "$scratch"
+}
+trap cleanup EXIT
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
+# 1. The package.
+(cd "$build_dir" && cpack -G DEB -B "$scratch/out" >"$scratch/cpack.log" 2>&1) ||
+    { cat "$scratch/cpack.log" >&2; fail "cpack could not build the package"; }
+deb=$(ls "$scratch"/out/vornex_*_amd64.deb 2>/dev/null | head -n 1)
+[ -n "$deb" ] || fail "no vornex_VERSION_amd64.deb in $scratch/out"
+dpkg-deb -f "$deb" Depends | grep -q 'libwxgtk3.2' || fail "Depends lacks the toolkit: $(dpkg-deb -f "$deb" Depends)"
+dpkg-deb -f "$deb" Depends | grep -q 'fonts-noto-cjk' || fail "Depends lacks the Japanese fonts"
+dpkg-deb -f "$deb" Recommends | grep -q 'xdg-utils' || fail "xdg-utils is not recommended"
+if command -v lintian >/dev/null 2>&1; then
+    lintian --fail-on error "$deb" >"$scratch/lintian.log" 2>&1 ||
+        { cat "$scratch/lintian.log" >&2; fail "lintian reports errors"; }
+fi
+root=$scratch/root
+dpkg-deb -x "$deb" "$root" || fail "dpkg-deb -x failed"
+for f in usr/bin/vornex usr/bin/vornex-cli usr/bin/vornex-mainunit-sim \
+    usr/share/vornex/HTMLFiles/hoshu.html usr/share/vornex/HTMLFiles/hoshu_icmhst.html \
+    usr/share/applications/vornex.desktop usr/share/icons/hicolor/48x48/apps/vornex.png \
+    usr/share/man/man1/vornex-cli.1.gz usr/share/man/man1/vornex-mainunit-sim.1.gz \
+    usr/share/doc/vornex/copyright; do
+    [ -e "$root/$f" ] || fail "the package lacks /$f"
+done
+
+# 2. The unpacked command-line tool.
+"$root/usr/bin/vornex-cli" --help >"$scratch/help.txt" 2>&1 || fail "vornex-cli --help failed"
+grep -q '^Usage: vornex-cli' "$scratch/help.txt" || fail "vornex-cli --help: $(head -3 "$scratch/help.txt")"
+
+# 3. The editor served by the unpacked tool finds the installed document root: the start page
+#    answers with the installed file's bytes.
+mkfifo "$scratch/in"
+exec 4<>"$scratch/in"
+# (The editor must not inherit the writing end, or its input would never end.)
+VORNEX_HTTP_PORT=0 "$root/usr/bin/vornex-cli" edit --no-browser <"$scratch/in" 4>&- \
+    >"$scratch/edit.out" 2>"$scratch/edit.err" &
+edit_pid=$!
+pids+=("$edit_pid")
+address=
+for _ in $(seq 100); do
+    address=$(head -n 1 "$scratch/edit.out" 2>/dev/null)
+    [ -n "$address" ] && break
+    kill -0 "$edit_pid" 2>/dev/null || break
+    sleep 0.1
+done
+[[ "$address" =~ ^http://127\.0\.0\.1:([0-9]+)/$ ]] ||
+    fail "vornex-cli edit printed no address: '$address' $(cat "$scratch/edit.err")"
+port=${BASH_REMATCH[1]}
+exec 3<>"/dev/tcp/127.0.0.1/$port" || fail "nothing listens on $address"
+printf 'GET / HTTP/1.0\r\nHost: 127.0.0.1:%s\r\n\r\n' "$port" >&3
+cat <&3 >"$scratch/answer"
+exec 3<&-
+head -n 1 "$scratch/answer" | grep -q '^HTTP/1.0 200 OK' ||
+    fail "the start page did not answer: $(head -n 1 "$scratch/answer")"
+body_size=$(stat -c %s "$root/usr/share/vornex/HTMLFiles/hoshu.html")
+grep -q "^Content-Length: $body_size" "$scratch/answer" ||
+    fail "the start page is not the installed hoshu.html ($body_size bytes)"
+exec 4>&-
+wait "$edit_pid" || fail "vornex-cli edit ended with status $?"
+
+# 4. The desktop entry is valid, and its start puts the tool in the user's data folder.
+desktop-file-validate "$root/usr/share/applications/vornex.desktop" ||
+    fail "desktop-file-validate refused the desktop entry"
+exec_line=$(sed -n 's/^Exec=//p' "$root/usr/share/applications/vornex.desktop")
+read -r -a command <<<"$exec_line"
+[ "${command[0]}" = vornex ] || fail "the desktop entry does not start vornex: $exec_line"
+command[0]=$root/usr/bin/vornex
+home=$scratch/home
+mkdir -p "$home"
+cd "$scratch"
+HOME=$home XDG_DATA_HOME= "$xvfb_runner" "${command[@]}" >"$scratch/gui.log" 2>&1 &
+pids+=("$!")
+folder=$home/.local/share/vornex
+tool_cwd=
+for _ in $(seq 150); do
+    pid=$(pgrep -n -f "^$root/usr/bin/vornex " || true)
+    if [ -n "$pid" ]; then
+        tool_cwd=$(readlink "/proc/$pid/cwd" 2>/dev/null)
+        [ "$tool_cwd" = "$folder" ] && break
+    fi
+    sleep 0.1
+done
+[ -n "${pid:-}" ] && kill "$pid" 2>/dev/null
+[ -d "$folder" ] || fail "the desktop start did not create $folder ($(cat "$scratch/gui.log"))"
+[ "$tool_cwd" = "$folder" ] || fail "the desktop start works in '$tool_cwd', not in $folder"
+echo "package $(basename "$deb"): unpacked and tried"
