@@ -256,9 +256,7 @@ class MainDlgOperationsTest : public testing::Test {
     void WriteBlockZeroAndReadBack() {
         EXPECT_EQ(Name(CommittedBank, 12), "BROWSER");
         wxTEST_DIALOG(m_dlg->OnWritePhoneBook(), ExpectConnect(m_simPort), ExpectPassword(),
-                      ExpectRange({0}),
-                      ExpectMessage("\n電話帳データの書込が正常に終了しました。\n",
-                                    "電話帳データの書込の終了", wxICON_INFORMATION));
+                      ExpectRange({0}), WriteDone(), VerifyQuestion(wxID_CANCEL));
         ASSERT_TRUE(m_sim->WaitForSessions(2, std::chrono::seconds(30)));
         InitialiseDataImage();
         ReadPhoneBook();
