@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what the build and the tests need, builds the tool twice (normal, and with
 # AddressSanitizer + UndefinedBehaviorSanitizer) and runs every test in both builds, builds the
+# Release configuration users get (warnings as errors in every build here), builds the
 # fuzz targets with clang and runs each briefly, and runs the threaded tests under ThreadSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -15,7 +16,7 @@ build_and_test() {
     local dir=$1
     shift
     echo "== $dir: configure and build"
-    cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+    cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORNEX_WERROR=ON "$@" >/dev/null
     cmake --build "$dir" -j "$jobs"
     echo "== $dir: tests"
     ctest --test-dir "$dir" -j "$jobs" --output-on-failure "${CTEST_EXTRA[@]}"
@@ -25,6 +26,12 @@ CTEST_EXTRA=()
 # Explicit settings, so that a build folder configured otherwise (run.sh turns tests off) is
 # brought back to the full build.
 build_and_test build -DBUILD_TESTING=ON -DVORNEX_WITH_GUI=ON -DVORNEX_BUILD_BENCH=ON
+# The build a user or a packager makes (Release, the programs alone), here with warnings as
+# errors, so that a warning only the optimiser brings out is caught before it reaches them.
+echo "== build-release: configure and build"
+cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DVORNEX_WERROR=ON -DBUILD_TESTING=OFF \
+    -DVORNEX_BUILD_BENCH=OFF -DVORNEX_WITH_GUI=ON >/dev/null
+cmake --build build-release -j "$jobs"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 build_and_test build-asan -DVORNEX_SANITIZE=address -DBUILD_TESTING=ON -DVORNEX_WITH_GUI=ON

@@ -72,7 +72,8 @@ std::optional<std::filesystem::path> ChooseFileToSave(wxWindow* parent, UiPort& 
             // The dialog asked about the name as typed; the name with the extension is new to it.
             const wxString extension = ExtensionOfFilter(filter, dialog.GetFilterIndex());
             if (!extension.empty()) {
-                path += "." + extension.utf8_string();
+                path += '.';
+                path += extension.utf8_string();
                 if (std::filesystem::exists(path, error) && !AskOverwrite(parent, ui, path)) {
                     continue;
                 }

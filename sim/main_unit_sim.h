@@ -12,14 +12,12 @@
 // does). Stop ends a running session at once.
 #pragma once
 
-#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <set>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -27,6 +25,7 @@
 
 #include "link/cipher.h"
 #include "link/http_message.h"
+#include "link/stoppable_listener.h"
 #include "link/tcp_socket.h"
 #include "platform/clock.h"
 #include "sim/sim_options.h"
@@ -73,20 +72,18 @@ class CMainUnitSim {
     void Log(std::string_view line);
     void RegisterSocket(int handle);
     void UnregisterSocket(int handle);
-    bool Stopping() const { return m_stopping.load(); }
+    bool Stopping() const { return m_listener.Stopping(); }
 
     SimOptions m_options;
     Clock& m_clock;
     LogSink m_log;
     std::unique_ptr<UiPort> m_ui;
-    std::unique_ptr<CTcpSocket> m_listen;
-    int m_stopPipe[2] = {-1, -1};
-    std::atomic<bool> m_stopping{false};
+    // Stop wakes its accept and shuts down the session's sockets registered with it.
+    CStoppableListener m_listener;
     std::thread m_thread;
 
     mutable std::mutex m_mutex;
     std::condition_variable m_sessionEnded;
     std::vector<SimSessionReport> m_reports;
-    std::set<int> m_activeSockets;
     std::mutex m_logMutex;
 };

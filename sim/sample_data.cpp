@@ -137,7 +137,10 @@ std::string SpeedDialLine(int k) {
 
     std::string name = CutCp932(Cp932(std::string(company.name) + std::string(suffix.name)), 20);
     std::string reading = Cp932(company.reading);
-    if (!suffix.reading.empty()) reading += " " + Cp932(suffix.reading);
+    if (!suffix.reading.empty()) {
+        reading += ' ';
+        reading += Cp932(suffix.reading);
+    }
     reading = CutCp932(reading, 20);
 
     int usage = 1;

@@ -154,7 +154,10 @@ CWorkFileTable::CWorkFileTable(std::string_view workFileBytes) {
     if (column.ends_with('\r')) column.remove_suffix(1);
     m_columnLine = std::string(column);
     // RecordFileDataLines expects the header record line and the column line in front.
-    std::string withHeader = "\n" + std::string(rest);
+    std::string withHeader;
+    withHeader.reserve(rest.size() + 1);
+    withHeader += '\n';
+    withHeader += rest;
     for (std::string_view line : RecordFileDataLines(withHeader)) Put(line);
 }
 

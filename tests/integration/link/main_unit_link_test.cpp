@@ -19,6 +19,7 @@
 #include "phonebook/header_record.h"
 #include "platform/text_encoding.h"
 #include "support/fake_clock.h"
+#include "support/free_port.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -45,14 +46,6 @@ class CHookedCipher : public CKeystreamCipher {
     }
     std::function<void()> onKeyCreate;
 };
-
-int FreePort() {
-    CRecordingUiPort ui;
-    FakeClock clock;
-    CTcpSocket probe(ui, clock);
-    if (probe.Create(kSocketTypeStream) != 1 || probe.BindListen({0, 1}) != 1) return 0;
-    return probe.LocalPort();
-}
 
 std::string Cp932(std::string_view utf8) { return Utf8ToCp932Lossy(utf8); }
 

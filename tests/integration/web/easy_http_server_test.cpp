@@ -10,8 +10,8 @@
 #include <thread>
 
 #include "support/fake_clock.h"
-#include "support/recording_ui_port.h"
 #include "support/loopback_http.h"
+#include "support/recording_ui_port.h"
 #include "support/temp_dir.h"
 #include "web/page_list.h"
 
@@ -119,6 +119,13 @@ class EditorServer : public ::testing::Test {
 };
 
 std::string StatusLine(const std::string& answer) { return answer.substr(0, answer.find("\r\n")); }
+
+// The threads of this process.
+std::size_t ThreadCount() {
+    std::size_t count = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator("/proc/self/task")) ++count;
+    return count;
+}
 
 }  // namespace
 
@@ -345,6 +352,10 @@ TEST_F(EditorServer, DocumentRootUnchangedAfterARunOfRequests) {
 }
 
 TEST_F(EditorServer, StopWhileRequestsWaitAtTheLockLeavesNoThread) {
+    // A thread started and ended first, so that helper threads a sanitizer starts with the
+    // first thread are counted in the baseline.
+    std::thread([] {}).join();
+    std::size_t threadsBefore = ThreadCount();
     Start(RecordingHooks());
     std::vector<int> waiting;
     {
@@ -360,6 +371,7 @@ TEST_F(EditorServer, StopWhileRequestsWaitAtTheLockLeavesNoThread) {
         ASSERT_EQ(stopped.wait_for(10s), std::future_status::ready);
     }
     EXPECT_EQ(m_server->IsRunning(), 0);
+    EXPECT_EQ(ThreadCount(), threadsBefore);  // listener and workers have ended
     for (int handle : waiting) {
         EXPECT_EQ(ReceiveUntilClosed(handle, 5s), "");  // closed without an answer
         close(handle);
