@@ -1,5 +1,6 @@
 #include "phonebook/record_file.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -15,6 +16,7 @@
 #include "phonebook/record_parse.h"
 #include "phonebook/speed_dial.h"
 #include "platform/atomic_file.h"
+#include "platform/failure_reason.h"
 #include "platform/path_text.h"
 #include "platform/text_encoding.h"
 
@@ -163,7 +165,10 @@ int ReadRecordFile(int kind) {
     std::error_code ec;
     if (std::filesystem::is_directory(path, ec)) return kRecordFileFailed;
     std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
-    if (!file) return kRecordFileFailed;
+    if (!file) {
+        NoteFailure(path, errno);
+        return kRecordFileFailed;
+    }
 
     g_HeaderAnnotation = HeaderAnnotation::Blank();
     std::string head(kFileHeaderSize, '\0');

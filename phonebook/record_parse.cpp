@@ -13,11 +13,10 @@
 namespace {
 
 constexpr std::size_t kMaxLineLength = 5000;
-constexpr int kMaxExtensionLines = 278;
 
-// The line at `pos` without its CR LF (a lone CR is data), cut to 5,000 characters; `pos` moves
-// past the CR LF.
-std::string_view NextLine(std::string_view text, std::size_t& pos) {
+}  // namespace
+
+std::string_view NextRecordLine(std::string_view text, std::size_t& pos) {
     std::size_t end = text.find("\r\n", pos);
     std::size_t next = end == std::string_view::npos ? text.size() : end + 2;
     if (end == std::string_view::npos) end = text.size();
@@ -26,35 +25,25 @@ std::string_view NextLine(std::string_view text, std::size_t& pos) {
     return line;
 }
 
-// The comma-separated fields of a line; the parses look at no more than the first eight.
-struct LineFields {
-    std::array<std::string_view, 8> Field{};
-    std::size_t Count = 0;
-
-    explicit LineFields(std::string_view line) {
-        std::size_t start = 0;
-        while (Count < Field.size()) {
-            std::size_t comma = line.find(',', start);
-            Field[Count++] =
-                line.substr(start, comma == std::string_view::npos ? line.npos : comma - start);
-            if (comma == std::string_view::npos) break;
-            start = comma + 1;
-        }
+RecordLineFields::RecordLineFields(std::string_view line) {
+    std::size_t start = 0;
+    while (Count < Field.size()) {
+        std::size_t comma = line.find(',', start);
+        Field[Count++] =
+            line.substr(start, comma == std::string_view::npos ? line.npos : comma - start);
+        if (comma == std::string_view::npos) break;
+        start = comma + 1;
     }
+}
 
-    // The field cut to its width; empty when the line has no such field.
-    std::string_view Get(std::size_t index, std::size_t width) const {
-        return index < Count ? Field[index].substr(0, width) : std::string_view();
-    }
-};
-
-// The first data line of a speed-dial file begins with "0," or "000".
 bool StartsSpeedDialData(std::string_view rest) {
     return rest.size() >= 2 && rest[0] == '0' &&
            (rest[1] == ',' || (rest.size() >= 3 && rest[1] == '0' && rest[2] == '0'));
 }
 
-char TrunkCharacter(std::string_view line, const LineFields& fields, int mainUnitMode) {
+namespace {
+
+char TrunkCharacter(std::string_view line, const RecordLineFields& fields, int mainUnitMode) {
     if (mainUnitMode == 1) {
         if (line.size() >= 2 && line.back() == ',') return line[line.size() - 2];
         return line.back();
@@ -73,10 +62,13 @@ std::string_view FileUsage(std::string_view usage) {
     return "1";
 }
 
-void PutSpeedDialLine(std::string_view line, int mainUnitMode, int& expected) {
-    int number = LeadingNumber(line, 4);
-    if (number < 0) return;
-    LineFields fields(line);
+}  // namespace
+
+bool SpeedDialLineRecord(std::string_view line, int mainUnitMode, int& number,
+                         ExchangeRecord& record) {
+    number = LeadingNumber(line, 4);
+    if (number < 0) return false;
+    RecordLineFields fields(line);
     std::string_view phone = fields.Get(1, 24);
     std::string_view name = fields.Get(2, 20);
     if (mainUnitMode == 0) name = name.substr(0, SjisCutLength(name, 20));
@@ -84,7 +76,7 @@ void PutSpeedDialLine(std::string_view line, int mainUnitMode, int& expected) {
     std::string_view usage = fields.Get(4, 3);
     char trunk = TrunkCharacter(line, fields, mainUnitMode);
 
-    ExchangeRecord record = ExchangeRecord::Empty();
+    record = ExchangeRecord::Empty();
     SetFieldText(record.PhoneNumber, phone);
     SetFieldText(record.Name, name);
     SetFieldText(record.Reading, reading);
@@ -97,40 +89,48 @@ void PutSpeedDialLine(std::string_view line, int mainUnitMode, int& expected) {
         record.TrunkGroup = trunk >= '0' && trunk <= '9' ? static_cast<unsigned char>(trunk - '0')
                                                          : static_cast<unsigned char>(7);
     }
-    PutSpeedDial(number, record);
-    expected = number + 1;
+    return true;
 }
 
-}  // namespace
+bool ExtensionLineRecord(std::string_view line, int& position, ExchangeRecord& record) {
+    position = LeadingNumber(line, 4);
+    if (position < 0) return false;
+    RecordLineFields fields(line);
+    std::string number;
+    for (char c : fields.Get(1, std::string_view::npos)) {
+        if (DialCodeOf(c) > 0 && number.size() < 24) number += c;
+    }
+    std::string_view name = fields.Get(2, 20);
+    name = name.substr(0, SjisCutLength(name, 10));
+    record = ExchangeRecord::Empty();
+    SetFieldText(record.PhoneNumber, number);
+    SetFieldText(record.Name, name);
+    SetFieldText(record.Reading, FilterFileReading(fields.Get(3, 20)));
+    return true;
+}
 
 void ParseSpeedDialText(std::string_view text, int mainUnitMode) {
     std::size_t pos = 0;
-    NextLine(text, pos);  // the column line
+    NextRecordLine(text, pos);  // the column line
     if (!StartsSpeedDialData(text.substr(std::min(pos, text.size())))) return;
     int expected = 0;
     while (expected < 10000 && pos < text.size() && text[pos] != ' ') {
-        PutSpeedDialLine(NextLine(text, pos), mainUnitMode, expected);
+        int number = 0;
+        ExchangeRecord record;
+        if (!SpeedDialLineRecord(NextRecordLine(text, pos), mainUnitMode, number, record)) continue;
+        PutSpeedDial(number, record);
+        expected = number + 1;
     }
 }
 
 void ParseExtensionText(std::string_view text) {
     std::size_t pos = 0;
-    NextLine(text, pos);  // the column line
+    NextRecordLine(text, pos);  // the column line
     for (int lines = 0; lines < kMaxExtensionLines && pos < text.size(); ++lines) {
-        std::string_view line = NextLine(text, pos);
-        int position = LeadingNumber(line, 4);
-        if (position < 0) continue;
-        LineFields fields(line);
-        std::string number;
-        for (char c : fields.Get(1, std::string_view::npos)) {
-            if (DialCodeOf(c) > 0 && number.size() < 24) number += c;
+        int position = 0;
+        ExchangeRecord record;
+        if (ExtensionLineRecord(NextRecordLine(text, pos), position, record)) {
+            PutExtension(position, record);
         }
-        std::string_view name = fields.Get(2, 20);
-        name = name.substr(0, SjisCutLength(name, 10));
-        ExchangeRecord record = ExchangeRecord::Empty();
-        SetFieldText(record.PhoneNumber, number);
-        SetFieldText(record.Name, name);
-        SetFieldText(record.Reading, FilterFileReading(fields.Get(3, 20)));
-        PutExtension(position, record);
     }
 }

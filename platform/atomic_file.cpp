@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "platform/failure_reason.h"
 #include "platform/temp_file.h"
 
 CAtomicFile::CAtomicFile(std::filesystem::path target) : m_target(std::move(target)) {}
@@ -19,7 +20,10 @@ bool CAtomicFile::Open() {
     if (folder.empty()) folder = ".";
     int fd = -1;
     m_temp = CreateUniqueTempFile(folder, m_target.filename().string() + ".", ".part", &fd);
-    if (m_temp.empty()) return false;
+    if (m_temp.empty()) {
+        NoteFailure(m_target.string(), errno);
+        return false;
+    }
     m_file = fdopen(fd, "wb");
     if (m_file == nullptr) {
         close(fd);
@@ -34,6 +38,7 @@ bool CAtomicFile::Open() {
 bool CAtomicFile::Write(std::string_view bytes) {
     if (m_file == nullptr || m_failed) return false;
     if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), m_file) != bytes.size()) {
+        NoteFailure(m_target.string(), errno);
         m_failed = true;
     }
     return !m_failed;
@@ -42,6 +47,7 @@ bool CAtomicFile::Write(std::string_view bytes) {
 bool CAtomicFile::Commit() {
     if (m_file == nullptr) return false;
     bool ok = !m_failed && std::fflush(m_file) == 0 && fsync(fileno(m_file)) == 0;
+    if (!ok && !m_failed) NoteFailure(m_target.string(), errno);
     // A replaced file keeps the permissions of the file it replaces; a new one gets 0666 less
     // the umask, as a plainly created file would.
     struct stat old {};
@@ -54,9 +60,16 @@ bool CAtomicFile::Commit() {
             ok = fchmod(fileno(m_file), 0666 & ~mask) == 0;
         }
     }
-    ok = (std::fclose(m_file) == 0) && ok;
+    const bool closed = std::fclose(m_file) == 0;
+    if (ok && !closed) NoteFailure(m_target.string(), errno);
+    ok = closed && ok;
     m_file = nullptr;
-    if (ok) ok = std::rename(m_temp.c_str(), m_target.c_str()) == 0;
+    if (ok) {
+        ok = std::rename(m_temp.c_str(), m_target.c_str()) == 0;
+        if (!ok) NoteFailure(m_target.string(), errno);
+    }
+    // A file written whole leaves no failure of an earlier attempt behind.
+    if (ok) ClearFailureReason();
     if (!ok) {
         std::error_code ec;
         std::filesystem::remove(m_temp, ec);

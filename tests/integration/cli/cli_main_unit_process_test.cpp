@@ -27,11 +27,23 @@ std::string Name(int number) {
 class CliMainUnitProcessTest : public testing::Test {
   protected:
     // Starts the simulated main unit on a free port; false when it did not come up.
-    bool StartSim(const std::string& cipher = "passthrough") {
-        m_sim = std::make_unique<CChildProcess>(std::vector<std::string>{
-            VORNEX_SIM_PATH, "--listen", "127.0.0.1:0", "--password", kPassword, "--callback-port",
-            std::to_string(m_toolPort), "--data", (m_simDir / "data").string(), "--wait", "30",
-            "--cipher", cipher});
+    // cipher: the simulated main unit's cipher; fault: one of its --fault, none when empty.
+    bool StartSim(const std::string& cipher = "passthrough", const std::string& fault = "") {
+        std::vector<std::string> arguments{VORNEX_SIM_PATH,
+                                           "--listen",
+                                           "127.0.0.1:0",
+                                           "--password",
+                                           kPassword,
+                                           "--callback-port",
+                                           std::to_string(m_toolPort),
+                                           "--data",
+                                           (m_simDir / "data").string(),
+                                           "--wait",
+                                           "30",
+                                           "--cipher",
+                                           cipher};
+        if (!fault.empty()) arguments.insert(arguments.end(), {"--fault", fault});
+        m_sim = std::make_unique<CChildProcess>(arguments);
         const std::string first = m_sim->FirstLine();
         const std::string prefix = "listening on 127.0.0.1:";
         if (!first.starts_with(prefix)) return false;
@@ -153,6 +165,44 @@ TEST_F(CliMainUnitProcessTest, MissingSpeedDialFileIsRefusedBeforeAnyConnection)
     EXPECT_EQ(m_err.find("コネクト失敗"), std::string::npos) << m_err;
     EXPECT_LT(accept(listener, nullptr, nullptr), 0);
     close(listener);
+}
+
+TEST_F(CliMainUnitProcessTest, DiffExitsZeroWhenEqualOneWhenDifferentTwoOnFailure) {
+    ASSERT_TRUE(StartSim());
+    const std::string folder = m_toolDir.Path().string();
+    const std::string book = (m_toolDir / "book.dat3").string();
+    ASSERT_EQ(RunCli({"read-phonebook", "--folder", folder, "--save", book}), 0) << m_err;
+    ASSERT_EQ(RunCli({"diff", "--folder", folder, "--speed-dial", book}), 0) << m_err << m_out;
+    EXPECT_NE(m_out.find("差異はありません。"), std::string::npos) << m_out;
+
+    LoadSpeedDial(book);
+    std::memcpy(CommittedBank.SpeedDial[2].Name.data(), "DIFFERENT", 10);
+    CRecordingUiPort ui;
+    ASSERT_EQ(SaveLocalFile(m_toolDir / "changed.dat3", kLocalFileSpeedDial, ui), 1);
+    ASSERT_EQ(RunCli({"diff", "--folder", folder, "--blocks", "0", "--speed-dial",
+                      (m_toolDir / "changed.dat3").string()}),
+              1)
+        << m_err;
+    EXPECT_NE(m_out.find("ブロック0（0000～0499）: 1 件\n0002\t変更\t名前\t"), std::string::npos)
+        << m_out;
+    EXPECT_NE(m_out.find("\tDIFFERENT\n"), std::string::npos) << m_out;
+
+    m_sim.reset();  // nobody answers now
+    EXPECT_EQ(RunCli({"diff", "--folder", folder, "--speed-dial", book}), 2) << m_err;
+    EXPECT_NE(m_err.find("コネクト失敗: 127.0.0.1:"), std::string::npos) << m_err;
+}
+
+TEST_F(CliMainUnitProcessTest, VerifyFailsWhenTheMainUnitStoredSomethingElse) {
+    ASSERT_TRUE(StartSim("passthrough", "store-other:sys-tan0000.txt"));
+    const std::string folder = m_toolDir.Path().string();
+    const std::string book = (m_toolDir / "book.dat3").string();
+    ASSERT_EQ(RunCli({"read-phonebook", "--folder", folder, "--save", book}), 0) << m_err;
+    EXPECT_EQ(RunCli({"write-phonebook", "--folder", folder, "--blocks", "0", "--speed-dial", book,
+                      "--verify"}),
+              1)
+        << m_err;
+    EXPECT_NE(m_out.find("0000\t変更\t名前\tSTORED-OTHER\t"), std::string::npos) << m_out;
+    EXPECT_NE(m_err.find("verify: the main unit holds something else"), std::string::npos) << m_err;
 }
 
 }  // namespace
