@@ -455,9 +455,7 @@ TEST_F(MainDlgCipherLibraryTest, ReadWriteAndCallHistoryThroughTheLibrary) {
 
     std::memcpy(CommittedBank.SpeedDial[600].Name.data(), "CIPHERED", 9);
     wxTEST_DIALOG(m_dlg->OnWritePhoneBook(), ExpectConnect(m_simPort), ExpectPassword(),
-                  ExpectRange({1}),
-                  ExpectMessage("\n電話帳データの書込が正常に終了しました。\n",
-                                "電話帳データの書込の終了", wxICON_INFORMATION));
+                  ExpectRange({1}), WriteDone(), VerifyQuestion(wxID_CANCEL));
     ASSERT_TRUE(m_sim->WaitForSessions(2, std::chrono::seconds(30)));
     EXPECT_NE(ReadFileBytes(m_simDir / "sys-tan.txt").find("CIPHERED"), std::string::npos);
 
