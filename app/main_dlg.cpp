@@ -80,7 +80,10 @@ CMainDlg::CMainDlg(wxWindow* parent, ToolContext& context)
 
     // Without a link object no operation can run; each operation checks for it.
     if (!m_context.link) {
-        m_context.link.reset(new (std::nothrow) CMainUnitLink(m_context.ui, m_context.clock));
+        m_context.link.reset(
+            m_context.cipher != nullptr
+                ? new (std::nothrow) CMainUnitLink(m_context.ui, m_context.clock, *m_context.cipher)
+                : new (std::nothrow) CMainUnitLink(m_context.ui, m_context.clock));
     }
 
     Bind(wxEVT_BUTTON, &CMainDlg::OnButton, this);

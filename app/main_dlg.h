@@ -13,6 +13,7 @@
 #include "app/tool_context.h"
 
 class CProgressDlgBase;
+struct PhoneBookTables;
 class UiPort;
 class wxButton;
 class wxRadioButton;
@@ -75,6 +76,19 @@ class CMainDlg : public wxDialog {
     void EndOperationWithError(CProgressDlgBase*& progress, std::string_view text, int button);
     void EndOperationWithSuccess(CProgressDlgBase*& progress, std::string_view text,
                                  std::string_view caption, int button);
+
+    // The compare button of the write range dialog: the main unit's phone book read into a
+    // scratch folder and compared with CommittedBank for the selection; the result window is
+    // owned by the range dialog.
+    void CompareWithMainUnit(wxWindow* owner, const std::string& password,
+                             const int (&selection)[21]);
+    // After a successful write: offers to read the main unit back and compare it with what was
+    // sent.
+    void OfferVerify(const std::string& password, const PhoneBookTables& sent);
+    // The main unit's phone book for a comparison, under the communication progress window;
+    // false after the error message.
+    bool ReadForComparison(const std::string& password, const char* purpose,
+                           PhoneBookTables& tables);
 
     // Asks whether to end the program; true unless the answer is No.
     bool ConfirmExit();

@@ -5,6 +5,7 @@
 #include <wx/dialog.h>
 
 #include "app/connect_dlg.h"
+#include "app/diff_result_dlg.h"
 #include "app/main_dlg.h"
 #include "app/password_dlg.h"
 #include "app/progress_dlgs.h"
@@ -14,6 +15,7 @@
 #include "link/file_list.h"
 #include "link/main_unit_link.h"
 #include "operations/main_unit_operations.h"
+#include "operations/phone_book_diff.h"
 #include "platform/ui_port.h"
 
 namespace {
@@ -117,7 +119,10 @@ void CMainDlg::OnWritePhoneBook() {
         return;
     }
     {
-        CWriteRangeDlg range(nullptr, m_ui, g_bWriteSel);
+        CWriteRangeDlg range(nullptr, m_ui, g_bWriteSel,
+                             [this, &password](wxWindow* owner, const int(&selection)[21]) {
+                                 CompareWithMainUnit(owner, password, selection);
+                             });
         if (range.ShowModal() != wxID_OK) return;
     }
     // The file window is created, the main window disabled, and only then the window shown.
@@ -128,6 +133,7 @@ void CMainDlg::OnWritePhoneBook() {
     CProgressDlgBase* files = fileDlg;
     const int created =
         CreatePhoneBookUploadFiles(*m_context.link, g_szStartDir, password, m_context.clock);
+    const PhoneBookTables sent = CaptureCommittedTables();
     RemoveProgress(files);
     if (created != 0) {
         // Files of an earlier write may still lie in the folder: nothing is sent.
@@ -147,6 +153,49 @@ void CMainDlg::OnWritePhoneBook() {
     }
     EndOperationWithSuccess(progress, "\n電話帳データの書込が正常に終了しました。\n",
                             "電話帳データの書込の終了", IDC_WRITE_PHONEBOOK);
+    OfferVerify(password, sent);
+}
+
+bool CMainDlg::ReadForComparison(const std::string& password, const char* purpose,
+                                 PhoneBookTables& tables) {
+    CProgressDlgBase* progress = ShowCommProgress(1);
+    progress->HandleMessage(WM_PRG_UPDATE, 0);
+    const int result = ReadMainUnitTables(*m_context.link, g_szStartDir, password, m_context.clock,
+                                          purpose, tables);
+    progress->Hide();
+    if (result != 0) {
+        m_ui.MessageBox(WindowHandleOf(this), kCommunicationError, kErrorCaption,
+                        MessageStyle::Error);
+    }
+    RemoveProgress(progress);
+    return result == 0;
+}
+
+void CMainDlg::CompareWithMainUnit(wxWindow* owner, const std::string& password,
+                                   const int (&selection)[21]) {
+    PhoneBookTables unit;
+    if (!ReadForComparison(password, "diff", unit)) return;
+    const auto blocks = ComparePhoneBooks(unit, CaptureCommittedTables(), selection);
+    CDiffResultDlg result(owner, wxString::FromUTF8(kCompareCaption), CompareSummary(blocks),
+                          wxString::FromUTF8("書込む値"), blocks);
+    result.ShowModal();
+}
+
+void CMainDlg::OfferVerify(const std::string& password, const PhoneBookTables& sent) {
+    if (m_ui.MessageBox(
+            WindowHandleOf(this), "\n書込んだ内容を主装置から読み出して確認しますか？\n",
+            "電話帳データの書込結果の確認", MessageStyle::QuestionOkCancel) != MessageResult::Ok) {
+        return;
+    }
+    Lock();
+    PhoneBookTables readBack;
+    if (ReadForComparison(password, "verify", readBack)) {
+        const auto blocks = ComparePhoneBooks(readBack, sent, g_bWriteSel);
+        CDiffResultDlg result(this, wxString::FromUTF8(kVerifyCaption), VerifySummary(blocks),
+                              wxString::FromUTF8("書込んだ値"), blocks);
+        result.ShowModal();
+    }
+    Unlock(IDC_WRITE_PHONEBOOK);
 }
 
 void CMainDlg::OnReadCallHistory() {
@@ -154,7 +203,8 @@ void CMainDlg::OnReadCallHistory() {
     CProgressDlgBase* progress = BeginRead(password, "\n内線着信履歴データの読込を開始します。\n",
                                            "内線着信履歴データの読込確認", 5);
     if (progress == nullptr) return;
-    const int result = ReadCallHistoryFromMainUnit(*m_context.link, g_szStartDir, password);
+    const int result =
+        ReadCallHistoryFromMainUnit(*m_context.link, g_szStartDir, password, m_context.clock);
     if (result == -1) {
         EndOperationWithError(progress, kCommunicationError, IDC_READ_HISTORY);
         return;

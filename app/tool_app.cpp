@@ -36,6 +36,8 @@ bool CToolApp::OnInit() {
             return false;
         }
     }
+    if (!LoadStartupCipher(m_ui, m_pCipher)) return false;
+    m_context.cipher = m_pCipher.get();
     // The start-up folder is the current directory, the banks get their start-up content, the
     // duplicate check is on and the usage lists are empty.
     InitialiseDataImage();

@@ -9,6 +9,7 @@
 
 #include "app/tool_context.h"
 #include "app/wx_ui_port.h"
+#include "link/cipher_library.h"
 #include "platform/clock.h"
 
 class CMainUnitLink;
@@ -24,8 +25,10 @@ class CToolApp : public wxApp {
     // stops the server and commits the edits.
     std::mutex m_csData;
 
-    // Start-up: the start-up folder, the data image, the socket library. False (the program
-    // ends without a word or a window) when the socket library cannot start.
+    // Start-up: the cipher library VORNEX_CIPHER_LIBRARY names, the start-up folder, the data
+    // image, the socket library. False (the program ends) after the message when the named
+    // cipher library cannot be used, and without a word or a window when the socket library
+    // cannot start.
     bool OnInit() override;
     // The main window, modally; the program ends when it closes.
     int OnRun() override;
@@ -33,6 +36,8 @@ class CToolApp : public wxApp {
     int OnExit() override;
 
   private:
+    // The cipher library of every transfer; empty without the setting (pass-through).
+    std::unique_ptr<CCipherLibrary> m_pCipher;
     WxUiPort m_ui;
     RealClock m_clock;
     ToolContext m_context{m_ui, m_clock, m_pLink, m_csData};

@@ -5,6 +5,7 @@
 #include <memory>
 #include <mutex>
 
+class CCipher;
 class Clock;
 class CMainUnitLink;
 class UiPort;
@@ -19,4 +20,6 @@ struct ToolContext {
     // The data lock (m_csData): held by each browser request, and by the menus and the local file
     // operations around their access to the banks and the call-history table.
     std::mutex& csData;
+    // The cipher library loaded at start-up; nullptr: the link's pass-through cipher.
+    CCipher* cipher = nullptr;
 };

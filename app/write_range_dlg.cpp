@@ -33,14 +33,16 @@ constexpr const char* kNothingChosen =
 
 }  // namespace
 
-CWriteRangeDlg::CWriteRangeDlg(wxWindow* parent, UiPort& ui, int (&selection)[kWriteSelCount])
+CWriteRangeDlg::CWriteRangeDlg(wxWindow* parent, UiPort& ui, int (&selection)[kWriteSelCount],
+                               WriteRangeCompare compare)
     : wxDialog(parent, wxID_ANY, Text("電話帳データの書込確認"), wxDefaultPosition, wxDefaultSize,
                kModalDialogStyle),
+      m_compare(std::move(compare)),
       m_ui(ui),
       m_selection(selection) {
     std::fill(std::begin(m_selection), std::end(m_selection), 0);
     SetFont(DialogFont());
-    SetClientSize(DluSize(this, 178, 334));
+    SetClientSize(DluSize(this, 178, m_compare ? 352 : 334));
 
     AddLabel(this, wxID_ANY, Text(kIntroText), 7, 10, 164, 26);
     AddLabel(this, wxID_ANY, Text(kConfirmText), 7, 41, 164, 26);
@@ -63,6 +65,12 @@ CWriteRangeDlg::CWriteRangeDlg(wxWindow* parent, UiPort& ui, int (&selection)[kW
                                  extensionBox.GetPosition(), extensionBox.GetSize());
 
     AddOkCancelButtons(this, 30, 97, 313);
+    if (m_compare) {
+        const wxRect compareRect = DluRect(this, 30, 331, 117, 14);
+        new wxButton(this, kWriteRangeCompareId, Text("比較（主装置との違いを表示）"),
+                     compareRect.GetPosition(), compareRect.GetSize());
+        Bind(wxEVT_BUTTON, &CWriteRangeDlg::OnCompare, this, kWriteRangeCompareId);
+    }
 
     Bind(wxEVT_CHECKBOX, &CWriteRangeDlg::OnBoxClicked, this, kFirstWriteRangeBoxId,
          kFirstWriteRangeBoxId + kWriteSelCount - 1);
@@ -76,12 +84,18 @@ void CWriteRangeDlg::OnBoxClicked(wxCommandEvent& event) {
     m_selection[event.GetId() - kFirstWriteRangeBoxId] = event.IsChecked() ? 1 : 0;
 }
 
-void CWriteRangeDlg::OnOK(wxCommandEvent& /*event*/) {
+bool CWriteRangeDlg::AnythingChosen() {
     for (int chosen : m_selection) {
-        if (chosen == 1) {
-            EndDialogWith(*this, wxID_OK);
-            return;
-        }
+        if (chosen == 1) return true;
     }
     m_ui.MessageBox(WindowHandleOf(this), kNothingChosen, "エラー", MessageStyle::Error);
+    return false;
+}
+
+void CWriteRangeDlg::OnOK(wxCommandEvent& /*event*/) {
+    if (AnythingChosen()) EndDialogWith(*this, wxID_OK);
+}
+
+void CWriteRangeDlg::OnCompare(wxCommandEvent& /*event*/) {
+    if (AnythingChosen()) m_compare(this, m_selection);
 }

@@ -63,11 +63,7 @@ int SaveCallHistoryCsv(const std::filesystem::path& path, UiPort& ui, Clock& clo
         CallHistoryRecord record{};
         GetCallHistory(slot, record);
         if (record.ItemNo == 0) break;
-        const auto columns = CallHistoryCsvColumns(record);
-        for (std::size_t i = 0; i < columns.size(); ++i) {
-            if (i > 0) bytes += ',';
-            bytes += columns[i];
-        }
+        bytes += JoinCallHistoryColumns(record, ',');
         bytes += "\r\n";
     }
     CAtomicFile file(path);

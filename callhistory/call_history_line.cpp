@@ -131,3 +131,13 @@ std::array<std::string, kCallHistoryColumns> CallHistoryCsvColumns(const CallHis
         std::string(FieldText(r.ReasonCode)),
     };
 }
+
+std::string JoinCallHistoryColumns(const CallHistoryRecord& record, char separator) {
+    std::string line;
+    const auto columns = CallHistoryCsvColumns(record);
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        if (i > 0) line += separator;
+        line += columns[i];
+    }
+    return line;
+}

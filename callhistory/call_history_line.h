@@ -30,3 +30,6 @@ bool ParseCallHistoryLine(std::string_view line);
 // columns (caller type and answered only with a call date; answerer type only when answered;
 // group number as two digits, empty when 0).
 std::array<std::string, kCallHistoryColumns> CallHistoryCsvColumns(const CallHistoryRecord& record);
+// The record's columns joined by the separator (',' in the CSV file, TAB in vornex-cli's dump),
+// without a line end.
+std::string JoinCallHistoryColumns(const CallHistoryRecord& record, char separator);

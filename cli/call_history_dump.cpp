@@ -11,11 +11,7 @@ std::string FormatCallHistoryDump() {
         CallHistoryRecord record{};
         GetCallHistory(slot, record);
         if (record.ItemNo == 0) continue;
-        const auto columns = CallHistoryCsvColumns(record);
-        for (std::size_t i = 0; i < columns.size(); ++i) {
-            if (i > 0) out += '\t';
-            out += columns[i];
-        }
+        out += JoinCallHistoryColumns(record, '\t');
         out += '\n';
     }
     return out;

@@ -18,6 +18,7 @@ Commands:
   convert --kind KIND IN OUT   load the phone book file IN and save it as OUT
   dump --kind KIND FILE        print the table a phone book file holds
   history-dump FILE            print the records of a call-history CSV file
+  check --kind KIND FILE       list what a load of FILE would refuse or change
 
 Commands against a main unit (the password comes from VORNEX_PASSWORD or the terminal):
   read-phonebook --host HOST [--folder DIR] [--save FILE]...
@@ -27,6 +28,11 @@ Commands against a main unit (the password comes from VORNEX_PASSWORD or the ter
                                write speed-dial blocks (and the extension directory)
   read-history --host HOST [--folder DIR] [--csv FILE]
                                read the extension incoming-call history
+  diff --host HOST --speed-dial FILE [--extension-file FILE] [--blocks LIST]
+                               what a write of the files would change on the main unit
+  restore --host HOST --snapshot DIR --blocks LIST [--extensions]
+                               write a read snapshot back to the main unit
+  snapshots [--folder DIR]     list the read snapshots (every read keeps one)
 
 Commands that serve the browser editor on this computer until standard input ends:
   edit [--speed-dial FILE] [--extension-file FILE] [--port N] [--no-browser] [--save FILE]...
@@ -82,6 +88,24 @@ every record in UTF-8, one line each, as the 16 columns the CSV save writes, sep
   talk time, telephone group number, reason code
 )";
 
+constexpr std::string_view kCheckHelp =
+    R"(Usage: vornex-cli check --kind speed-dial|extension FILE
+
+Reads the phone book file FILE (.dat3, .dat4 or .csv) as the desktop tool's file load would,
+without loading it anywhere, and lists line by line everything the load would refuse or change:
+phone numbers with characters other than the digits and * # P - M (the old number is kept),
+invalid usages (usage error), a 31st member of a usage list (refused), texts cut at their byte
+limits, refused readings, characters that CP932 cannot hold (a file saved as UTF-8, say),
+duplicates under the duplicate rule, and lines that are not read at all.
+
+One finding a line, in UTF-8, fields separated by TABs: the file's line number ("-" for the
+file as a whole), the speed-dial number or position ("-" when the line has none), and what
+happens to it.
+
+Exit status: 0 when the load takes the file as it is, 1 with findings, 2 when FILE cannot be
+read.
+)";
+
 struct CommandName {
     std::string_view name;
     CliCommand command;
@@ -93,6 +117,7 @@ constexpr CommandName kCommands[] = {
     {"convert", CliCommand::Convert, true, 2},
     {"dump", CliCommand::Dump, true, 1},
     {"history-dump", CliCommand::HistoryDump, false, 1},
+    {"check", CliCommand::Check, true, 1},
 };
 
 const CommandName* FindCommand(std::string_view name) {
@@ -173,13 +198,15 @@ CliArguments ParseCliArguments(const std::vector<std::string>& arguments) {
 }
 
 bool IsCliCommand(std::string_view name) {
-    return FindCommand(name) != nullptr || IsMainUnitCommand(name) || IsEditorCommand(name);
+    return FindCommand(name) != nullptr || IsMainUnitCommand(name) || IsEditorCommand(name) ||
+           name == "snapshots";
 }
 
 std::string_view CliHelpText(std::string_view command) {
     if (command == "convert") return kConvertHelp;
     if (command == "dump") return kDumpHelp;
     if (command == "history-dump") return kHistoryDumpHelp;
+    if (command == "check") return kCheckHelp;
     if (IsMainUnitCommand(command)) return MainUnitHelpText(command);
     if (IsEditorCommand(command)) return EditorHelpText(command);
     return kOverallHelp;

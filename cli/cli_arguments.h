@@ -3,6 +3,7 @@
 //   vornex-cli convert --kind speed-dial|extension IN OUT
 //   vornex-cli dump --kind speed-dial|extension FILE
 //   vornex-cli history-dump FILE
+//   vornex-cli check --kind speed-dial|extension FILE
 //   vornex-cli [COMMAND] --help
 #pragma once
 
@@ -10,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-enum class CliCommand { Help, Convert, Dump, HistoryDump };
+enum class CliCommand { Help, Convert, Dump, HistoryDump, Check };
 
 struct CliArguments {
     CliCommand Command = CliCommand::Help;
@@ -30,7 +31,7 @@ CliArguments ParseCliArguments(const std::vector<std::string>& arguments);
 // "speed-dial" -> kLocalFileSpeedDial, "extension" -> kLocalFileExtension, anything else 0.
 int ParseFileKind(std::string_view text);
 
-// True for the names of the commands: "convert", "dump", "history-dump" and the main-unit
+// True for the names of the commands: "convert", "dump", "history-dump", "check" and the main-unit
 // commands "read-phonebook", "write-phonebook", "read-history".
 bool IsCliCommand(std::string_view name);
 

@@ -8,6 +8,7 @@
 
 #include "callhistory/call_history_csv.h"
 #include "cli/call_history_dump.h"
+#include "cli/check_command.h"
 #include "cli/cli_arguments.h"
 #include "cli/command_usage.h"
 #include "cli/console_ui_port.h"
@@ -17,8 +18,10 @@
 #include "cli/main_unit_commands.h"
 #include "cli/phone_book_dump.h"
 #include "cli/phone_book_load.h"
+#include "cli/snapshot_list.h"
 #include "cli/terminal_password.h"
 #include "interpreter/data_image.h"
+#include "operations/history_overflow.h"
 #include "phonebook/local_files.h"
 #include "phonebook/phone_book_bank.h"
 #include "platform/clock.h"
@@ -54,7 +57,11 @@ bool RunCommand(const CliArguments& arguments, std::ostream& out, CConsoleUiPort
             if (!CheckChosenFileForLoad(arguments.Files[0], ui)) return false;
             if (!LoadCallHistoryCsv(arguments.Files[0], ui)) return false;
             PrintCp932(out, FormatCallHistoryDump());
+            if (std::string note = CallHistoryLeftOutNote(arguments.Files[0]); !note.empty()) {
+                ui.Note(note);
+            }
             return true;
+        case CliCommand::Check:
         case CliCommand::Help:
             break;
     }
@@ -62,8 +69,8 @@ bool RunCommand(const CliArguments& arguments, std::ostream& out, CConsoleUiPort
 }
 
 // The main-unit commands: read-phonebook, write-phonebook, read-history.
-int RunMainUnitCli(const std::vector<std::string>& arguments, std::ostream& out,
-                   std::ostream& err) {
+int RunMainUnitCli(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err,
+                   CCipher* cipher) {
     const std::vector<std::string> options(arguments.begin() + 1, arguments.end());
     const MainUnitArguments parsed = ParseMainUnitArguments(arguments[0], options);
     int status = 0;
@@ -76,18 +83,24 @@ int RunMainUnitCli(const std::vector<std::string>& arguments, std::ostream& out,
     // The bar is drawn only for a person watching; a script's log gets the messages alone.
     ui.EnableProgressBar(&err == &std::cerr && isatty(STDERR_FILENO) == 1);
     RealClock clock;
-    const bool done = RunMainUnitCommand(parsed, ReadMaintenancePassword(), ui, clock);
-    return done && ui.FailureCount() == 0 ? 0 : 1;
+    const int result =
+        RunMainUnitCommand(parsed, ReadMaintenancePassword(), ui, clock, out, cipher);
+    if (result != 0) return result;
+    return ui.FailureCount() == 0 ? 0 : 1;
 }
 
 }  // namespace
 
-int RunVornexCli(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) {
+int RunVornexCli(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err,
+                 CCipher* cipher) {
     if (!arguments.empty() && IsMainUnitCommand(arguments[0])) {
-        return RunMainUnitCli(arguments, out, err);
+        return RunMainUnitCli(arguments, out, err, cipher);
     }
     if (!arguments.empty() && IsEditorCommand(arguments[0])) {
         return RunEditorCli(arguments, out, err);
+    }
+    if (!arguments.empty() && IsSnapshotsCommand(arguments[0])) {
+        return RunSnapshotsCommand({arguments.begin() + 1, arguments.end()}, out, err);
     }
     const CliArguments parsed = ParseCliArguments(arguments);
     if (!parsed.Error.empty()) {
@@ -99,6 +112,9 @@ int RunVornexCli(const std::vector<std::string>& arguments, std::ostream& out, s
     if (parsed.Command == CliCommand::Help) {
         out << CliHelpText(parsed.HelpTopic);
         return 0;
+    }
+    if (parsed.Command == CliCommand::Check) {
+        return RunCheckCommand(parsed.Files[0], parsed.FileKind, out, err);
     }
     InitialiseDataImage();
     CConsoleUiPort ui(err);

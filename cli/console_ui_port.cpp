@@ -1,8 +1,10 @@
 #include "cli/console_ui_port.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 
+#include "platform/failure_reason.h"
 #include "platform/progress_position.h"
 
 namespace {
@@ -15,7 +17,15 @@ MessageResult CConsoleUiPort::MessageBox(WindowHandle, std::string_view text,
                                          std::string_view caption, MessageStyle style) {
     std::lock_guard lock(m_mutex);
     EndBarLine();
-    m_messages << "vornex-cli: " << OneLine(caption) << ": " << OneLine(text) << '\n';
+    m_messages << "vornex-cli: " << OneLine(caption) << ": " << OneLine(text);
+    // After the tool's own text, what it concerned and the system's reason, when the failure
+    // came from the system.
+    if (style == MessageStyle::Error || style == MessageStyle::Warning) {
+        if (std::optional<FailureReason> failure = TakeFailureReason()) {
+            m_messages << ": " << failure->subject << ": " << failure->reason;
+        }
+    }
+    m_messages << '\n';
     m_messages.flush();
     switch (style) {
         case MessageStyle::Error:

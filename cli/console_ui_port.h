@@ -1,6 +1,7 @@
 // CConsoleUiPort: the UiPort of the command-line tool. Every message box becomes one line on the
 // given stream (standard error in vornex-cli): "vornex-cli: CAPTION: TEXT", with the text's line
-// breaks folded into blanks. Nobody answers at a console, so a question is answered Cancel or
+// breaks folded into blanks; an error or warning that follows a noted system failure
+// (platform/failure_reason.h) goes on with ": SUBJECT: REASON". Nobody answers at a console, so a question is answered Cancel or
 // No. There is no cursor, and no window to find or post to unless the progress bar is on: then
 // the communication progress window "データ通信実行中" is a bar drawn on the stream
 // ("\r[#####     ]  50%"), ended by a line feed before the next message.
@@ -15,11 +16,15 @@
 #include <string>
 #include <string_view>
 
+#include "platform/failure_reason.h"
 #include "platform/ui_port.h"
 
 class CConsoleUiPort : public UiPort {
   public:
-    explicit CConsoleUiPort(std::ostream& messages) : m_messages(messages) {}
+    // A failure noted before the port existed belongs to no message of it.
+    explicit CConsoleUiPort(std::ostream& messages) : m_messages(messages) {
+        ClearFailureReason();
+    }
 
     MessageResult MessageBox(WindowHandle owner, std::string_view text, std::string_view caption,
                              MessageStyle style) override;

@@ -42,6 +42,9 @@ Loads the local files, then writes to the main unit at HOST, as the desktop tool
   --folder DIR           where the files for the main unit are created (default: the current
                          folder)
   --port PORT            the main unit's port (default 9000)
+  --verify               read the main unit back after the write and compare the written
+                         blocks (and the extension directory) with what was sent; any
+                         difference is printed and the exit status is 1
 
 Blocks are refused without --speed-dial, and --extensions without --extension-file: a write of
 tables that were not loaded would wipe the main unit's data. Read the main unit first
@@ -64,6 +67,46 @@ With --csv the records are saved as a call-history CSV file.
 
 The password comes from VORNEX_PASSWORD or the terminal, as with read-phonebook. Exit status 0
 on success, 1 on any failure.
+)";
+
+constexpr std::string_view kRestoreHelp =
+    R"(Usage: vornex-cli restore --host HOST --snapshot DIR [--blocks LIST] [--extensions]
+                          [--verify] [--folder DIR]
+
+Writes a read snapshot (see 'vornex-cli snapshots') back to the main unit at HOST, as
+write-phonebook writes local files:
+  --snapshot DIR   the snapshot's folder, or its name under FOLDER/snapshots
+  --blocks LIST    the blocks of 500 speed-dial numbers to write: "0,3,19", "0-19" or "0-4,10"
+  --extensions     also write the extension directory
+  --verify         read the main unit back afterwards and compare what was written
+  --folder DIR     where the files for the main unit are created and the snapshots are looked
+                   for (default: the current folder)
+  --port PORT      the main unit's port (default 9000)
+
+The password comes from VORNEX_PASSWORD or the terminal, as with read-phonebook. Exit status 0
+on success, 1 on any failure (with --verify also when the main unit holds something else).
+
+Example: vornex-cli restore --host 192.168.1.10 --snapshot 20261214-093000-192.168.1.10 --blocks 0-19
+)";
+
+constexpr std::string_view kDiffHelp =
+    R"(Usage: vornex-cli diff --host HOST --speed-dial FILE [--extension-file FILE] [--blocks LIST]
+
+Reads the phone book of the main unit at HOST into a scratch folder (the work files of DIR are
+left alone) and prints what a write of the local files would change, entry by entry, grouped by
+block of 500 numbers with a count per block:
+  NUMBER  追加  fields          the file has an entry where the main unit has none
+  NUMBER  削除  fields          the main unit has an entry where the file has none
+  NUMBER  変更  FIELD OLD NEW   a field differs (OLD: the main unit, NEW: the file)
+Fields are separated by TABs, in UTF-8.
+  --speed-dial FILE      the speed-dial table to compare (.dat3, or .csv)
+  --extension-file FILE  also compare the extension directory (.dat4, or .csv)
+  --blocks LIST          only these blocks (default: all twenty)
+  --folder DIR           where the scratch folder and the read snapshot go (default: the
+                         current folder)
+  --port PORT            the main unit's port (default 9000)
+
+Exit status 0 when equal, 1 when different, 2 on failure.
 )";
 
 constexpr int kBlockCount = 20;
@@ -94,7 +137,8 @@ MainUnitArguments Failure(MainUnitArguments arguments, std::string error) {
 }  // namespace
 
 bool IsMainUnitCommand(std::string_view name) {
-    return name == "read-phonebook" || name == "write-phonebook" || name == "read-history";
+    return name == "read-phonebook" || name == "write-phonebook" || name == "read-history" ||
+           name == "restore" || name == "diff";
 }
 
 bool ParseBlockList(std::string_view text, std::array<int, kWriteSelCount>& selection) {
@@ -159,8 +203,14 @@ MainUnitArguments ParseMainUnitArguments(std::string_view command,
         result.Command = MainUnitCommand::WritePhoneBook;
     } else if (command == "read-history") {
         result.Command = MainUnitCommand::ReadHistory;
+    } else if (command == "restore") {
+        result.Command = MainUnitCommand::Restore;
+    } else if (command == "diff") {
+        result.Command = MainUnitCommand::Diff;
     }
-    const bool write = result.Command == MainUnitCommand::WritePhoneBook;
+    const bool restore = result.Command == MainUnitCommand::Restore;
+    const bool diff = result.Command == MainUnitCommand::Diff;
+    const bool write = result.Command == MainUnitCommand::WritePhoneBook || restore;
     bool hostGiven = false;
     bool blocksGiven = false;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
@@ -171,6 +221,10 @@ MainUnitArguments ParseMainUnitArguments(std::string_view command,
         }
         if (write && option == "--extensions") {
             result.Selection[kWriteSelCount - 1] = 1;
+            continue;
+        }
+        if (write && option == "--verify") {
+            result.Verify = true;
             continue;
         }
         // Every other option takes a value, after "=" or as the next argument.
@@ -200,21 +254,36 @@ MainUnitArguments ParseMainUnitArguments(std::string_view command,
             if (!AddSaveFile(value, result.Saves, error)) return Failure(result, error);
         } else if (result.Command == MainUnitCommand::ReadHistory && option == "--csv") {
             result.CsvFile = value;
-        } else if (write && option == "--blocks") {
+        } else if ((write || diff) && option == "--blocks") {
             if (!ParseBlockList(value, result.Selection)) {
                 return Failure(result,
                                "bad block list '" + value + "' (blocks 0-19, as 0,3,19 or 0-19)");
             }
             blocksGiven = true;
-        } else if (write && option == "--speed-dial") {
+        } else if (restore && option == "--snapshot") {
+            result.Snapshot = value;
+        } else if ((write || diff) && !restore && option == "--speed-dial") {
             result.SpeedDialFile = value;
-        } else if (write && option == "--extension-file") {
+        } else if ((write || diff) && !restore && option == "--extension-file") {
             result.ExtensionFile = value;
         } else {
             return Failure(result, "unknown option '" + option + "' for " + name);
         }
     }
     if (!hostGiven) return Failure(result, name + " needs --host HOST");
+    if (diff) {
+        if (result.SpeedDialFile.empty()) return Failure(result, "diff needs --speed-dial FILE");
+        if (!blocksGiven) ParseBlockList("0-19", result.Selection);
+        if (!result.ExtensionFile.empty()) result.Selection[kWriteSelCount - 1] = 1;
+        return result;
+    }
+    if (restore) {
+        if (result.Snapshot.empty()) return Failure(result, "restore needs --snapshot DIR");
+        if (!blocksGiven && result.Selection[kWriteSelCount - 1] == 0) {
+            return Failure(result, "nothing to write: give --blocks LIST and/or --extensions");
+        }
+        return result;
+    }
     if (write) {
         if (!blocksGiven && result.Selection[kWriteSelCount - 1] == 0) {
             return Failure(result, "nothing to write: give --blocks LIST and/or --extensions");
@@ -236,5 +305,7 @@ MainUnitArguments ParseMainUnitArguments(std::string_view command,
 std::string_view MainUnitHelpText(std::string_view command) {
     if (command == "write-phonebook") return kWritePhoneBookHelp;
     if (command == "read-history") return kReadHistoryHelp;
+    if (command == "restore") return kRestoreHelp;
+    if (command == "diff") return kDiffHelp;
     return kReadPhoneBookHelp;
 }

@@ -4,6 +4,10 @@
 //   write-phonebook --host HOST [--port PORT] [--folder DIR] [--blocks LIST] [--extensions]
 //                   [--speed-dial FILE] [--extension-file FILE]
 //   read-history    --host HOST [--port PORT] [--folder DIR] [--csv FILE]
+//   restore         --host HOST --snapshot DIR [--blocks LIST] [--extensions] [--folder DIR]
+//   diff            --host HOST --speed-dial FILE [--extension-file FILE] [--blocks LIST]
+//
+// write-phonebook and restore take --verify: the main unit is read back after the write.
 //
 // Every option takes "--name VALUE" or "--name=VALUE". The password is never an option.
 #pragma once
@@ -15,7 +19,7 @@
 
 #include "link/file_list.h"
 
-enum class MainUnitCommand { ReadPhoneBook, WritePhoneBook, ReadHistory };
+enum class MainUnitCommand { ReadPhoneBook, WritePhoneBook, ReadHistory, Restore, Diff };
 
 // A phone book file to save after a read: its kind (kLocalFileSpeedDial, kLocalFileExtension)
 // and path.
@@ -35,12 +39,16 @@ struct MainUnitArguments {
     std::array<int, kWriteSelCount> Selection{};
     std::string SpeedDialFile;
     std::string ExtensionFile;
+    // restore: the snapshot folder, or its name under FOLDER/snapshots.
+    std::string Snapshot;
+    // write-phonebook, restore: read the main unit back and compare.
+    bool Verify = false;
     bool Help = false;
     // Why the command line cannot be run; empty when it can.
     std::string Error;
 };
 
-// True for "read-phonebook", "write-phonebook" and "read-history".
+// True for "read-phonebook", "write-phonebook", "read-history", "restore" and "diff".
 bool IsMainUnitCommand(std::string_view name);
 
 // Parses the arguments after the command name.

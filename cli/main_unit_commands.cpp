@@ -1,6 +1,8 @@
 #include "cli/main_unit_commands.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <system_error>
@@ -9,12 +11,17 @@
 #include "cli/console_ui_port.h"
 #include "link/file_list.h"
 #include "link/main_unit_link.h"
+#include "operations/history_overflow.h"
 #include "operations/main_unit_input.h"
 #include "operations/main_unit_operations.h"
+#include "operations/phone_book_diff.h"
+#include "operations/read_snapshots.h"
+#include "operations/snapshot_restore.h"
 #include "phonebook/local_files.h"
 #include "phonebook/phone_book_bank.h"
 #include "platform/chosen_file_check.h"
 #include "platform/clock.h"
+#include "platform/failure_reason.h"
 #include "platform/system_info.h"
 
 namespace {
@@ -67,69 +74,171 @@ bool ReadPhoneBookCommand(const MainUnitArguments& arguments, const std::string&
     return saved;
 }
 
-bool WritePhoneBookCommand(const MainUnitArguments& arguments, const std::string& folder,
-                           const std::string& password, CMainUnitLink& link, UiPort& ui,
-                           Clock& clock) {
+// The write; with --verify the main unit is read back and the written blocks compared with what
+// was sent. 0 written (and verified), 1 failed or different.
+int WritePhoneBookCommand(const MainUnitArguments& arguments, const std::string& folder,
+                          const std::string& password, CMainUnitLink& link, CConsoleUiPort& ui,
+                          Clock& clock, std::ostream& out) {
     std::copy(arguments.Selection.begin(), arguments.Selection.end(), g_bWriteSel);
     if (CreatePhoneBookUploadFiles(link, folder, password, clock) != 0) {
-        return Refuse(ui, kUploadFilesError);
+        return Refuse(ui, kUploadFilesError) ? 0 : 1;
     }
-    if (SendPhoneBookToMainUnit(link) != 0) return Refuse(ui, kCommunicationError);
+    const PhoneBookTables sent = CaptureCommittedTables();
+    if (SendPhoneBookToMainUnit(link) != 0) return Refuse(ui, kCommunicationError) ? 0 : 1;
     PostProgress(ui, 100);
     ui.MessageBox(0, "\n電話帳データの書込が正常に終了しました。\n", "電話帳データの書込の終了",
                   MessageStyle::Information);
-    return true;
+    if (!arguments.Verify) return 0;
+    PhoneBookTables readBack;
+    if (ReadMainUnitTables(link, folder, password, clock, "verify", readBack) != 0) {
+        Refuse(ui, kCommunicationError);
+        ui.Note("verify: the main unit could not be read back");
+        return 1;
+    }
+    const auto blocks = ComparePhoneBooks(readBack, sent, g_bWriteSel);
+    if (CountDifferences(blocks) == 0) {
+        ui.Note("verify: the main unit holds what was written");
+        return 0;
+    }
+    out << FormatPhoneBookDifferences(blocks);
+    out.flush();
+    ui.Note("verify: the main unit holds something else than was written (" +
+            std::to_string(CountDifferences(blocks)) + " entries, listed on standard output)");
+    return 1;
+}
+
+// diff: 0 equal, 1 different, 2 failed.
+int DiffCommand(const std::string& folder, const std::string& password, CMainUnitLink& link,
+                CConsoleUiPort& ui, Clock& clock, const MainUnitArguments& arguments,
+                std::ostream& out) {
+    const PhoneBookTables file = CaptureCommittedTables();
+    PhoneBookTables unit;
+    PostProgress(ui, 0);
+    if (ReadMainUnitTables(link, folder, password, clock, "diff", unit) != 0) {
+        Refuse(ui, kCommunicationError);
+        return 2;
+    }
+    PostProgress(ui, 100);
+    int selection[kWriteSelCount] = {};
+    std::copy(arguments.Selection.begin(), arguments.Selection.end(), selection);
+    const auto blocks = ComparePhoneBooks(unit, file, selection);
+    out << FormatPhoneBookDifferences(blocks);
+    out.flush();
+    return CountDifferences(blocks) == 0 ? 0 : 1;
+}
+
+// Says how many records of a call-history file the table had no room for.
+void NoteRecordsLeftOut(const std::filesystem::path& path, CConsoleUiPort& ui) {
+    if (std::string note = CallHistoryLeftOutNote(path); !note.empty()) ui.Note(note);
 }
 
 bool ReadHistoryCommand(const MainUnitArguments& arguments, const std::string& folder,
-                        const std::string& password, CMainUnitLink& link, UiPort& ui,
+                        const std::string& password, CMainUnitLink& link, CConsoleUiPort& ui,
                         Clock& clock) {
     PostProgress(ui, 0);
-    const int result = ReadCallHistoryFromMainUnit(link, folder, password);
+    const int result = ReadCallHistoryFromMainUnit(link, folder, password, clock);
     if (result == -1) return Refuse(ui, kCommunicationError);
     if (result == kCallHistoryFileMissing) return Refuse(ui, "\nファイルがありません。\n");
     PostProgress(ui, 100);
     ui.MessageBox(0, "\n内線着信履歴データの読込が正常に終了しました。\n",
                   "内線着信履歴データの読込の終了", MessageStyle::Information);
+    NoteRecordsLeftOut(std::filesystem::path(folder) / "naityaklog.txt", ui);
     if (!arguments.CsvFile.empty()) return SaveCallHistoryCsv(arguments.CsvFile, ui, clock) == 1;
+    return true;
+}
+
+// Says which setting kept the password from being used: VORNEX_PASSWORD missing without a
+// terminal to ask on, or not four digits.
+void NotePasswordProblem(bool given) {
+    const char* variable = std::getenv("VORNEX_PASSWORD");
+    if (!given) {
+        NoteFailureText("VORNEX_PASSWORD",
+                        "not set, and no terminal to ask for the password on; "
+                        "set VORNEX_PASSWORD to the four-digit password");
+    } else if (variable != nullptr) {
+        NoteFailureText("VORNEX_PASSWORD", "must be the four-digit maintenance password (" +
+                                               std::to_string(std::strlen(variable)) +
+                                               " characters given)");
+    } else {
+        NoteFailureText("password", "must be four digits");
+    }
+}
+
+bool SpeedDialBlocksChosen(const MainUnitArguments& arguments) {
+    return std::any_of(arguments.Selection.begin(),
+                       arguments.Selection.begin() + kWriteSelCount - 1,
+                       [](int entry) { return entry != 0; });
+}
+
+// Loads what the command writes or compares before any connection: a file that cannot be loaded
+// ends the command with the main unit untouched.
+bool LoadCommandTables(const MainUnitArguments& arguments, const std::string& folder,
+                       CConsoleUiPort& ui) {
+    const bool blocks = SpeedDialBlocksChosen(arguments);
+    const bool extension = arguments.Selection[kWriteSelCount - 1] != 0;
+    switch (arguments.Command) {
+        case MainUnitCommand::WritePhoneBook:
+        case MainUnitCommand::Diff:
+            if (blocks && !LoadTable(arguments.SpeedDialFile, kLocalFileSpeedDial, ui)) {
+                return false;
+            }
+            if (extension && !LoadTable(arguments.ExtensionFile, kLocalFileExtension, ui)) {
+                return false;
+            }
+            ResetWorkingBanks();
+            return true;
+        case MainUnitCommand::Restore: {
+            const ReadSnapshot snapshot = FindReadSnapshot(folder, arguments.Snapshot);
+            if (snapshot.folder.empty()) {
+                ui.Note("nothing written: no snapshot " + arguments.Snapshot + " in " + folder +
+                        "/snapshots (see 'vornex-cli snapshots')");
+                return false;
+            }
+            const std::string problem = LoadSnapshotPhoneBook(snapshot, blocks, extension);
+            if (!problem.empty()) ui.Note("nothing written: " + problem);
+            return problem.empty();
+        }
+        case MainUnitCommand::ReadPhoneBook:
+        case MainUnitCommand::ReadHistory:
+            break;
+    }
     return true;
 }
 
 }  // namespace
 
-bool RunMainUnitCommand(const MainUnitArguments& arguments,
-                        const std::optional<std::string>& password, CConsoleUiPort& ui,
-                        Clock& clock) {
+int RunMainUnitCommand(const MainUnitArguments& arguments,
+                       const std::optional<std::string>& password, CConsoleUiPort& ui, Clock& clock,
+                       std::ostream& out, CCipher* cipher) {
+    const int failed = arguments.Command == MainUnitCommand::Diff ? 2 : 1;
     std::string host;
     const HostCheck check = CheckHostText(arguments.Host, host);
-    if (check != HostCheck::Ok) return Refuse(ui, HostCheckMessage(check));
-    if (!password || !IsValidPassword(*password)) return Refuse(ui, kPasswordMessage);
-    const std::optional<std::string> folder = WorkFolderOf(arguments.Folder, ui);
-    if (!folder) return false;
-
-    // The tables to write are loaded before any connection: a file that cannot be loaded ends
-    // the command with the main unit untouched.
-    if (arguments.Command == MainUnitCommand::WritePhoneBook) {
-        const bool blocks = std::any_of(arguments.Selection.begin(),
-                                        arguments.Selection.begin() + kWriteSelCount - 1,
-                                        [](int entry) { return entry != 0; });
-        if (blocks && !LoadTable(arguments.SpeedDialFile, kLocalFileSpeedDial, ui)) return false;
-        if (arguments.Selection[kWriteSelCount - 1] != 0 &&
-            !LoadTable(arguments.ExtensionFile, kLocalFileExtension, ui)) {
-            return false;
-        }
-        ResetWorkingBanks();
+    if (check != HostCheck::Ok) return Refuse(ui, HostCheckMessage(check)) ? 0 : failed;
+    if (!password || !IsValidPassword(*password)) {
+        NotePasswordProblem(password.has_value());
+        Refuse(ui, kPasswordMessage);
+        return failed;
     }
+    const std::optional<std::string> folder = WorkFolderOf(arguments.Folder, ui);
+    if (!folder) return failed;
+    if (!LoadCommandTables(arguments, *folder, ui)) return failed;
 
-    CMainUnitLink link(ui, clock);
+    CPassThroughCipher passThrough;
+    CMainUnitLink link(ui, clock, cipher != nullptr ? *cipher : passThrough);
     link.SetHost(host, arguments.Port);
+    bool done = false;
     switch (arguments.Command) {
         case MainUnitCommand::ReadPhoneBook:
-            return ReadPhoneBookCommand(arguments, *folder, *password, link, ui, clock);
+            done = ReadPhoneBookCommand(arguments, *folder, *password, link, ui, clock);
+            break;
         case MainUnitCommand::WritePhoneBook:
-            return WritePhoneBookCommand(arguments, *folder, *password, link, ui, clock);
+        case MainUnitCommand::Restore:
+            return WritePhoneBookCommand(arguments, *folder, *password, link, ui, clock, out);
         case MainUnitCommand::ReadHistory:
-            return ReadHistoryCommand(arguments, *folder, *password, link, ui, clock);
+            done = ReadHistoryCommand(arguments, *folder, *password, link, ui, clock);
+            break;
+        case MainUnitCommand::Diff:
+            return DiffCommand(*folder, *password, link, ui, clock, arguments, out);
     }
-    return false;
+    return done ? 0 : failed;
 }

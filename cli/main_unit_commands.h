@@ -5,15 +5,20 @@
 #pragma once
 
 #include <optional>
+#include <ostream>
 #include <string>
 
 #include "cli/main_unit_arguments.h"
 
+class CCipher;
 class CConsoleUiPort;
 class Clock;
 
 // Runs the command with the process's data image in its start-up state and the password
-// already read (nullopt: none could be read). True on success; false after a message.
-bool RunMainUnitCommand(const MainUnitArguments& arguments,
-                        const std::optional<std::string>& password, CConsoleUiPort& ui,
-                        Clock& clock);
+// already read (nullopt: none could be read), enciphering with the cipher (nullptr: the
+// pass-through cipher); what the command prints (the differences of diff and --verify) goes to
+// `out`. The exit status: 0 on success, 1 after a message (diff: 0 equal, 1 different, 2 failed;
+// --verify: 1 when the main unit holds something else).
+int RunMainUnitCommand(const MainUnitArguments& arguments,
+                       const std::optional<std::string>& password, CConsoleUiPort& ui, Clock& clock,
+                       std::ostream& out, CCipher* cipher = nullptr);

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <optional>
 
-#include "platform/xml_document.h"
+#include "link/connection_document.h"
 #include "phonebook/header_record.h"
 #include "phonebook/transfer_documents.h"
 #include "platform/file_bytes.h"
@@ -35,8 +35,6 @@ void RemoveFile(const std::filesystem::path& path) {
     if (!path.empty()) std::filesystem::remove(path, ec);
 }
 
-// The leading decimal number of a text, as a C conversion reads it (0 without digits).
-long LeadingNumber(const std::string& text) { return std::strtol(text.c_str(), nullptr, 10); }
 
 // The limit of a step made of several lines (a header block, a body read by lines), counted in
 // real time from its start, as the socket's own waits are.
@@ -263,7 +261,7 @@ int CMainUnitLink::RunTransfer(bool download, bool checkFirmware) {
     if (m_strDeviceType != "QX/S" && m_strDeviceType != "QX-1.01") {
         return failAuthentication(kMsgDeviceType);
     }
-    if (checkFirmware && LeadingNumber(m_strFirmwareVersion) < 1) {
+    if (checkFirmware && FirmwareMajor(m_strFirmwareVersion) < 1) {
         return failAuthentication(kMsgVersion);
     }
     if (m_strPassword != m_strDevicePassword) return failAuthentication(kMsgPassword);
@@ -407,9 +405,10 @@ int CMainUnitLink::Authenticate() {
         RemoveFile(m_connectionFile);
         return 0;
     }
-    if (auto text = document.FirstElementText("fw_ver")) m_strFirmwareVersion = *text;
-    if (auto text = document.FirstElementText("dev_type")) m_strDeviceType = *text;
-    if (auto text = document.FirstElementText("password")) m_strDevicePassword = *text;
+    ConnectionFacts facts = ReadConnectionFacts(document);
+    if (facts.firmwareVersion) m_strFirmwareVersion = *facts.firmwareVersion;
+    if (facts.deviceType) m_strDeviceType = *facts.deviceType;
+    if (facts.password) m_strDevicePassword = *facts.password;
     RemoveFile(m_connectionFile);
     return 1;
 }

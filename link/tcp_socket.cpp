@@ -10,8 +10,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <string>
 
+#include "platform/failure_reason.h"
 #include "platform/process.h"
 
 namespace {
@@ -20,21 +22,28 @@ constexpr std::string_view kErrorCaption = "エラー";
 
 // Connects, waiting at most the given seconds for an answer, so that an address where no one
 // answers cannot hold the tool for the system's much longer connect time-out.
-bool ConnectWithin(int handle, const sockaddr_in& address, int seconds) {
+// error: the system's error number of a failed connect (ETIMEDOUT when the time ran out).
+bool ConnectWithin(int handle, const sockaddr_in& address, int seconds, int& error) {
     int flags = fcntl(handle, F_GETFL, 0);
-    if (flags < 0 || fcntl(handle, F_SETFL, flags | O_NONBLOCK) != 0) return false;
+    if (flags < 0 || fcntl(handle, F_SETFL, flags | O_NONBLOCK) != 0) {
+        error = errno;
+        return false;
+    }
     bool connected =
         connect(handle, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    error = connected ? 0 : errno;
     if (!connected && errno == EINPROGRESS) {
         pollfd entry{handle, POLLOUT, 0};
         int ready;
         do {
             ready = poll(&entry, 1, seconds * 1000);
         } while (ready < 0 && errno == EINTR);
-        int error = 0;
+        error = ready == 0 ? ETIMEDOUT : ready < 0 ? errno : 0;
         socklen_t length = sizeof error;
-        connected = ready > 0 && getsockopt(handle, SOL_SOCKET, SO_ERROR, &error, &length) == 0 &&
-                    error == 0;
+        if (ready > 0 && getsockopt(handle, SOL_SOCKET, SO_ERROR, &error, &length) != 0) {
+            error = errno;
+        }
+        connected = ready > 0 && error == 0;
     }
     if (fcntl(handle, F_SETFL, flags) != 0) return false;
     return connected;
@@ -185,13 +194,23 @@ int CTcpSocket::Connect(std::string_view host, int port) {
     hints.ai_family = AF_INET;
     hints.ai_socktype = SOCK_STREAM;
     addrinfo* found = nullptr;
-    if (getaddrinfo(hostText.c_str(), nullptr, &hints, &found) != 0 || found == nullptr) {
+    const std::string subject = hostText + ":" + std::to_string(port);
+    const int resolved = getaddrinfo(hostText.c_str(), nullptr, &hints, &found);
+    if (resolved != 0 || found == nullptr) {
+        NoteFailureText(subject,
+                        resolved == EAI_SYSTEM ? std::strerror(errno) : gai_strerror(resolved));
+        if (found != nullptr) freeaddrinfo(found);
         return 0;
     }
     sockaddr_in address = *reinterpret_cast<sockaddr_in*>(found->ai_addr);
     freeaddrinfo(found);
     address.sin_port = htons(static_cast<std::uint16_t>(port));
-    if (!ConnectWithin(m_hSocket, address, kConnectWaitSeconds)) return 0;
+    int error = 0;
+    if (!ConnectWithin(m_hSocket, address, kConnectWaitSeconds, error)) {
+        NoteFailure(subject, error);
+        return 0;
+    }
+    ClearFailureReason();
     SendWithoutDelay(m_hSocket);
     m_peer = address;
     return 1;

@@ -6,6 +6,7 @@
 #include "callhistory/call_history_table.h"
 #include "link/main_unit_link.h"
 #include "operations/data_set_file.h"
+#include "operations/read_snapshots.h"
 #include "phonebook/header_record.h"
 #include "phonebook/phone_book_bank.h"
 #include "phonebook/record_file.h"
@@ -27,6 +28,18 @@ bool ReadHistoryLine(std::istream& in, std::string& line) {
 
 }  // namespace
 
+SnapshotSource SnapshotSourceOf(const CMainUnitLink& link, std::string_view contents,
+                                std::string_view purpose) {
+    return {link.Host(), link.DeviceType(), link.FirmwareVersion(), std::string(contents),
+            std::string(purpose)};
+}
+
+void LoadPhoneBookWorkFiles(std::string_view folder) {
+    // A file that cannot be opened leaves that part of the model as it was.
+    ReadRecordFileAt(folder, "sys-tan.txt", kRecordFileSpeedDial, 1);
+    ReadRecordFileAt(folder, "naisen.txt", kRecordFileExtension, 0);
+}
+
 int ReadPhoneBookFromMainUnit(CMainUnitLink& link, std::string_view folder,
                               std::string_view password, Clock& clock) {
     link.SetWorkFolder(folder);
@@ -34,10 +47,10 @@ int ReadPhoneBookFromMainUnit(CMainUnitLink& link, std::string_view folder,
     if (link.ReadPhoneBook() != 0) return -1;
 
     BuildDataSetFile(folder, clock.Now());
-    // A file that cannot be opened leaves that part of the model as it was.
-    ReadRecordFileAt(folder, "sys-tan.txt", kRecordFileSpeedDial, 1);
-    ReadRecordFileAt(folder, "naisen.txt", kRecordFileExtension, 0);
+    LoadPhoneBookWorkFiles(folder);
     ResetWorkingBanks();
+    KeepReadSnapshot(folder, folder, {"sys-tan.txt", "naisen.txt"},
+                     SnapshotSourceOf(link, "phonebook"), clock.Now());
     return 0;
 }
 
@@ -56,11 +69,22 @@ int CreatePhoneBookUploadFiles(CMainUnitLink& link, std::string_view folder,
 int SendPhoneBookToMainUnit(CMainUnitLink& link) { return link.WritePhoneBook(); }
 
 int ReadCallHistoryFromMainUnit(CMainUnitLink& link, std::string_view folder,
-                                std::string_view password) {
+                                std::string_view password, Clock& clock) {
     link.SetWorkFolder(folder);
     link.SetPassword(password);
     if (link.ReadCallHistory() != 0) return -1;
-    return LoadCallHistoryWorkFile(std::string(folder) + "/naityaklog.txt");
+    const int loaded = LoadCallHistoryWorkFile(std::string(folder) + "/naityaklog.txt");
+    if (loaded == 0) {
+        KeepReadSnapshot(folder, folder, {"naityaklog.txt"}, SnapshotSourceOf(link, "history"),
+                         clock.Now());
+    }
+    return loaded;
+}
+
+int ReadCallHistoryFromMainUnit(CMainUnitLink& link, std::string_view folder,
+                                std::string_view password) {
+    RealClock clock;
+    return ReadCallHistoryFromMainUnit(link, folder, password, clock);
 }
 
 int LoadCallHistoryWorkFile(const std::string& path) {

@@ -12,17 +12,25 @@
 #include <string>
 #include <string_view>
 
+#include "operations/read_snapshots.h"
+
 class CMainUnitLink;
 class Clock;
 
 // Downloads naisen.txt and sys-tan.txt into the folder, rebuilds data-set.txt there and loads
-// both files into CommittedBank, WorkingBank and StagingBank. 0 on success, -1 when the
+// both files into CommittedBank, WorkingBank and StagingBank, and keeps a copy of the two files
+// as a read snapshot under folder/snapshots (read_snapshots.h). 0 on success, -1 when the
 // download failed (model and files untouched).
 int ReadPhoneBookFromMainUnit(CMainUnitLink& link, std::string_view folder,
                               std::string_view password, Clock& clock);
 
 // What the write shows, instead of connecting, when an upload file could not be written.
 constexpr std::string_view kUploadFilesError = "\nファイルデータ保存エラー発生\n";
+
+// Reads the work files sys-tan.txt and naisen.txt of the folder into CommittedBank with the
+// rules of the phone book read (the speed-dial file as the main unit's). The caller then calls
+// ResetWorkingBanks.
+void LoadPhoneBookWorkFiles(std::string_view folder);
 
 // Creates the upload files from CommittedBank: sys-tan.txt, its twenty block files
 // sys-tan0000.txt ... sys-tan9500.txt and naisen.txt. Also gives the link the folder and the
@@ -38,11 +46,18 @@ int SendPhoneBookToMainUnit(CMainUnitLink& link);
 // Result of the call-history read when naityaklog.txt cannot be opened after the download.
 constexpr int kCallHistoryFileMissing = 30;
 
-// Downloads naityaklog.txt into the folder and loads it into the call-history table. 0 on
-// success, -1 when the download failed (table untouched), kCallHistoryFileMissing when the
-// downloaded file cannot be opened (table untouched).
+// Downloads naityaklog.txt into the folder and loads it into the call-history table, and keeps
+// a copy as a read snapshot. 0 on success, -1 when the download failed (table untouched),
+// kCallHistoryFileMissing when the downloaded file cannot be opened (table untouched).
+int ReadCallHistoryFromMainUnit(CMainUnitLink& link, std::string_view folder,
+                                std::string_view password, Clock& clock);
+// The same, the snapshot named with the computer's local time.
 int ReadCallHistoryFromMainUnit(CMainUnitLink& link, std::string_view folder,
                                 std::string_view password);
+
+// Who sent the files of a transfer, for a read snapshot's note.
+SnapshotSource SnapshotSourceOf(const CMainUnitLink& link, std::string_view contents,
+                                std::string_view purpose = "read");
 
 // Loads a naityaklog.txt work file into the call-history table: the table is emptied, the
 // header's annotation becomes g_HeaderAnnotation (blanks when the first line is no header

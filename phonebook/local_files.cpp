@@ -9,10 +9,12 @@
 
 #include "phonebook/column_lines.h"
 #include "phonebook/header_record.h"
+#include "phonebook/load_check.h"
 #include "phonebook/record_file.h"
 #include "phonebook/text_replace.h"
 #include "phonebook/transfer_documents.h"
 #include "platform/chosen_file_check.h"
+#include "platform/failure_reason.h"
 #include "platform/file_bytes.h"
 #include "platform/system_info.h"
 #include "platform/temp_file.h"
@@ -145,22 +147,14 @@ std::filesystem::path CreateLoadTempFile(const std::filesystem::path& chosen, Fi
     return temp;
 }
 
-// Turns the chosen document into a temporary record file and reads it. The result is the
-// message to show, empty when the load succeeded.
-std::string_view LoadDocument(const std::filesystem::path& path, int kind) {
-    if (IsOtherThanRegularFile(path)) return kNoFile;
-    std::optional<std::string> bytes = ReadWholeFile(path);
-    if (!bytes) return kNoFile;
-    FilePtr file;
-    std::filesystem::path temp = CreateLoadTempFile(path, file);
-    if (temp.empty()) return kNoFile;
-    CRemoveOnExit removeTemp(temp);
-
-    std::optional<std::string_view> annotation = FindAnnotationLine(*bytes);
+// The record-file text of a document as the load writes it to its temporary file: the
+// annotation line (which becomes HeaderAnnotation), then the table. Empty result text and the
+// message to show when the document has no annotation line before its table.
+std::string_view DocumentRecordText(const std::filesystem::path& path, std::string_view bytes,
+                                    int kind, std::string& record) {
+    std::optional<std::string_view> annotation = FindAnnotationLine(bytes);
     if (!annotation) return kReadError;
-    g_HeaderAnnotation = ParseHeaderAnnotation(*annotation);
-
-    std::string record(*annotation);
+    record.assign(*annotation);
     CXmlDocument document;
     if (document.Load(path) == 1) {
         if (kind == kLocalFileSpeedDial) {
@@ -169,8 +163,29 @@ std::string_view LoadDocument(const std::filesystem::path& path, int kind) {
             ConvertExtensionElement(document, record, 1);
         }
     } else {
-        record += PlainTextBody(*bytes, kind);
+        record += PlainTextBody(bytes, kind);
     }
+    return {};
+}
+
+// Turns the chosen document into a temporary record file and reads it. The result is the
+// message to show, empty when the load succeeded.
+std::string_view LoadDocument(const std::filesystem::path& path, int kind) {
+    if (IsOtherThanRegularFile(path)) return kNoFile;
+    std::optional<std::string> bytes = ReadWholeFile(path);
+    if (!bytes) {
+        NoteFailure(path.string(), errno);
+        return kNoFile;
+    }
+    FilePtr file;
+    std::filesystem::path temp = CreateLoadTempFile(path, file);
+    if (temp.empty()) return kNoFile;
+    CRemoveOnExit removeTemp(temp);
+
+    std::string record;
+    std::string_view failure = DocumentRecordText(path, *bytes, kind, record);
+    if (!failure.empty()) return failure;
+    g_HeaderAnnotation = ParseHeaderAnnotation(FindAnnotationLine(*bytes).value_or(""));
     bool written = std::fwrite(record.data(), 1, record.size(), file.get()) == record.size();
     written = std::fclose(file.release()) == 0 && written;
     if (!written) return kReadError;
@@ -220,6 +235,14 @@ bool SaveDocument(const std::filesystem::path& path, int kind, Clock& clock) {
     return WriteWholeFile(path, document);
 }
 
+// A system failure on the load's or save's own intermediate file is told as one of the file the
+// user chose.
+void NameTheChosenFile(const std::filesystem::path& path) {
+    if (std::optional<FailureReason> failure = TakeFailureReason()) {
+        NoteFailureText(path.string(), failure->reason);
+    }
+}
+
 bool ValidKind(int kind) { return kind == kLocalFileSpeedDial || kind == kLocalFileExtension; }
 
 }  // namespace
@@ -231,6 +254,22 @@ bool IsCsvFileName(const std::filesystem::path& path) {
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     }
     return extension == ".csv";
+}
+
+LocalFileText LocalFileRecordText(const std::filesystem::path& path, int kind) {
+    LocalFileText result;
+    std::optional<std::string> bytes;
+    if (!IsOtherThanRegularFile(path)) bytes = ReadWholeFile(path);
+    if (!bytes) {
+        result.failure = kNoFile;
+    } else if (!ValidKind(kind)) {
+        result.failure = kReadError;
+    } else if (IsCsvFileName(path)) {
+        result.text = std::move(*bytes);
+    } else {
+        result.failure = DocumentRecordText(path, *bytes, kind, result.text);
+    }
+    return result;
 }
 
 int LoadLocalFile(const std::filesystem::path& path, int kind, UiPort& ui, WindowHandle owner) {
@@ -245,8 +284,18 @@ int LoadLocalFile(const std::filesystem::path& path, int kind, UiPort& ui, Windo
     } else {
         failure = LoadDocument(path, kind);
     }
+    // What the load refused or changed is said after a load that succeeded; a silent change
+    // of a phone book is what users of such tools complain of most.
+    std::string notice;
+    if (failure.empty()) notice = LoadNoticeText(CheckLocalFile(path, kind), path, kind);
     ui.ShowWaitCursor(false);
-    if (failure.empty()) return 1;
+    if (!failure.empty()) NameTheChosenFile(path);
+    if (failure.empty()) {
+        if (!notice.empty()) {
+            ui.MessageBox(owner, notice, kLoadNoticeCaption, MessageStyle::Information);
+        }
+        return 1;
+    }
     ui.MessageBox(owner, failure, kErrorCaption, MessageStyle::Warning);
     return 0;
 }
@@ -280,6 +329,7 @@ int SaveLocalFile(const std::filesystem::path& path, int kind, UiPort& ui, Clock
     }
     ui.ShowWaitCursor(false);
     if (saved) return 1;
+    NameTheChosenFile(path);
     ui.MessageBox(owner, kSaveError, kErrorCaption, MessageStyle::Warning);
     return 0;
 }

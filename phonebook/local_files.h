@@ -26,6 +26,8 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <string>
+#include <string_view>
 
 #include "platform/clock.h"
 #include "platform/ui_port.h"
@@ -53,6 +55,16 @@ bool IsCsvFileName(const std::filesystem::path& path);
 // "ファイルデータ取得エラー発生" (no annotation line before the table, a read error, or a file
 // that stores no entry: empty, binary, LF line ends, no table of this kind).
 int LoadLocalFile(const std::filesystem::path& path, int kind, UiPort& ui, WindowHandle owner = 0);
+
+// The record-file text that a load of the file reads: a .csv file as it is, a document as the
+// load converts it (annotation line, column line, table lines). With a failure (the file cannot
+// be read, a document without annotation line) the text is empty and `failure` holds the
+// message the load would show.
+struct LocalFileText {
+    std::string text;
+    std::string_view failure;
+};
+LocalFileText LocalFileRecordText(const std::filesystem::path& path, int kind);
 
 // Saves CommittedBank's table of the given kind to the chosen file: a .csv name gets the record
 // file, any other name the document. The chosen file is replaced only once it was written

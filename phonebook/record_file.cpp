@@ -1,5 +1,6 @@
 #include "phonebook/record_file.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -16,6 +17,7 @@
 #include "phonebook/speed_dial.h"
 #include "phonebook/usage_group_list.h"
 #include "platform/atomic_file.h"
+#include "platform/failure_reason.h"
 #include "platform/path_text.h"
 #include "platform/text_encoding.h"
 
@@ -165,7 +167,10 @@ int ReadRecordFile(int kind) {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec)) return kRecordFileFailed;
     std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
-    if (!file) return kRecordFileFailed;
+    if (!file) {
+        NoteFailure(path, errno);
+        return kRecordFileFailed;
+    }
 
     g_HeaderAnnotation = HeaderAnnotation::Blank();
     std::string head(kFileHeaderSize, '\0');

@@ -15,11 +15,10 @@
 namespace {
 
 constexpr std::size_t kMaxLineLength = 5000;
-constexpr int kMaxExtensionLines = 278;
 
-// The line at `pos` without its CR LF (a lone CR is data), cut to 5,000 characters; `pos` moves
-// past the CR LF.
-std::string_view NextLine(std::string_view text, std::size_t& pos) {
+}  // namespace
+
+std::string_view NextRecordLine(std::string_view text, std::size_t& pos) {
     std::size_t end = text.find("\r\n", pos);
     std::size_t next = end == std::string_view::npos ? text.size() : end + 2;
     if (end == std::string_view::npos) end = text.size();
@@ -28,35 +27,25 @@ std::string_view NextLine(std::string_view text, std::size_t& pos) {
     return line;
 }
 
-// The comma-separated fields of a line; the parses look at no more than the first eight.
-struct LineFields {
-    std::array<std::string_view, 8> Field{};
-    std::size_t Count = 0;
-
-    explicit LineFields(std::string_view line) {
-        std::size_t start = 0;
-        while (Count < Field.size()) {
-            std::size_t comma = line.find(',', start);
-            Field[Count++] =
-                line.substr(start, comma == std::string_view::npos ? line.npos : comma - start);
-            if (comma == std::string_view::npos) break;
-            start = comma + 1;
-        }
+RecordLineFields::RecordLineFields(std::string_view line) {
+    std::size_t start = 0;
+    while (Count < Field.size()) {
+        std::size_t comma = line.find(',', start);
+        Field[Count++] =
+            line.substr(start, comma == std::string_view::npos ? line.npos : comma - start);
+        if (comma == std::string_view::npos) break;
+        start = comma + 1;
     }
+}
 
-    // The field cut to its width; empty when the line has no such field.
-    std::string_view Get(std::size_t index, std::size_t width) const {
-        return index < Count ? Field[index].substr(0, width) : std::string_view();
-    }
-};
-
-// The first data line of a speed-dial file begins with "0," or "000".
 bool StartsSpeedDialData(std::string_view rest) {
     return rest.size() >= 2 && rest[0] == '0' &&
            (rest[1] == ',' || (rest.size() >= 3 && rest[1] == '0' && rest[2] == '0'));
 }
 
-char TrunkCharacter(std::string_view line, const LineFields& fields, int mainUnitMode) {
+namespace {
+
+char TrunkCharacter(std::string_view line, const RecordLineFields& fields, int mainUnitMode) {
     if (mainUnitMode == 1) {
         if (line.size() >= 2 && line.back() == ',') return line[line.size() - 2];
         return line.back();
@@ -75,8 +64,13 @@ std::string_view FileUsage(std::string_view usage) {
     return "1";
 }
 
-void PutSpeedDialLine(int number, std::string_view line, int mainUnitMode) {
-    LineFields fields(line);
+}  // namespace
+
+bool SpeedDialLineRecord(std::string_view line, int mainUnitMode, int& number,
+                         ExchangeRecord& record) {
+    number = LeadingNumber(line, 4);
+    if (number < 0) return false;
+    RecordLineFields fields(line);
     std::string_view phone = fields.Get(1, 24);
     std::string_view name = fields.Get(2, 20);
     if (mainUnitMode == 0) name = name.substr(0, SjisCutLength(name, 20));
@@ -84,7 +78,7 @@ void PutSpeedDialLine(int number, std::string_view line, int mainUnitMode) {
     std::string_view usage = fields.Get(4, 3);
     char trunk = TrunkCharacter(line, fields, mainUnitMode);
 
-    ExchangeRecord record = ExchangeRecord::Empty();
+    record = ExchangeRecord::Empty();
     SetFieldText(record.PhoneNumber, phone);
     SetFieldText(record.Name, name);
     SetFieldText(record.Reading, reading);
@@ -97,62 +91,74 @@ void PutSpeedDialLine(int number, std::string_view line, int mainUnitMode) {
         record.TrunkGroup = trunk >= '0' && trunk <= '9' ? static_cast<unsigned char>(trunk - '0')
                                                          : static_cast<unsigned char>(7);
     }
-    PutSpeedDial(number, record);
+    return true;
 }
 
-// A data line of the speed-dial text with the number it stores.
-struct NumberedLine {
+bool ExtensionLineRecord(std::string_view line, int& position, ExchangeRecord& record) {
+    position = LeadingNumber(line, 4);
+    if (position < 0) return false;
+    RecordLineFields fields(line);
+    std::string number;
+    for (char c : fields.Get(1, std::string_view::npos)) {
+        if (DialCodeOf(c) > 0 && number.size() < 24) number += c;
+    }
+    std::string_view name = fields.Get(2, 20);
+    name = name.substr(0, SjisCutLength(name, 10));
+    record = ExchangeRecord::Empty();
+    SetFieldText(record.PhoneNumber, number);
+    SetFieldText(record.Name, name);
+    SetFieldText(record.Reading, FilterFileReading(fields.Get(3, 20)));
+    return true;
+}
+
+namespace {
+
+// A data line of the speed-dial text: the number it stores and the record it puts.
+struct NumberedRecord {
     int number;
-    std::string_view line;
+    ExchangeRecord record;
 };
 
 }  // namespace
 
 int ParseSpeedDialText(std::string_view text, int mainUnitMode) {
     std::size_t pos = 0;
-    NextLine(text, pos);  // the column line
+    NextRecordLine(text, pos);  // the column line
     if (!StartsSpeedDialData(text.substr(std::min(pos, text.size())))) return 0;
     // The lines are taken until the one for number 9999, a line beginning with a blank or the
     // end of the text; lines that begin with no number are skipped.
-    std::vector<NumberedLine> lines;
+    std::vector<NumberedRecord> lines;
     int expected = 0;
     while (expected < kSpeedDialCount && pos < text.size() && text[pos] != ' ') {
-        std::string_view line = NextLine(text, pos);
-        int number = LeadingNumber(line, 4);
-        if (number < 0) continue;
-        lines.push_back({number, line});
-        expected = number + 1;
+        NumberedRecord numbered{};
+        if (!SpeedDialLineRecord(NextRecordLine(text, pos), mainUnitMode, numbered.number,
+                                 numbered.record)) {
+            continue;
+        }
+        expected = numbered.number + 1;
+        lines.push_back(numbered);
     }
-    for (const NumberedLine& numbered : lines) {
+    // The entries the text has lines for are emptied first, and the usage lists rebuilt from
+    // what stays, so that no entry is refused for a list place held by data being replaced.
+    for (const NumberedRecord& numbered : lines) {
         CommittedBank.SpeedDial[static_cast<std::size_t>(numbered.number)] = SpeedDialEntry{};
     }
     RebuildUsageGroupList(CommittedBank);
-    for (const NumberedLine& numbered : lines) {
-        PutSpeedDialLine(numbered.number, numbered.line, mainUnitMode);
-    }
+    for (const NumberedRecord& numbered : lines) PutSpeedDial(numbered.number, numbered.record);
     return static_cast<int>(lines.size());
 }
 
 int ParseExtensionText(std::string_view text) {
     int stored = 0;
     std::size_t pos = 0;
-    NextLine(text, pos);  // the column line
+    NextRecordLine(text, pos);  // the column line
     for (int lines = 0; lines < kMaxExtensionLines && pos < text.size(); ++lines) {
-        std::string_view line = NextLine(text, pos);
-        int position = LeadingNumber(line, 4);
-        if (position < 0) continue;
-        LineFields fields(line);
-        std::string number;
-        for (char c : fields.Get(1, std::string_view::npos)) {
-            if (DialCodeOf(c) > 0 && number.size() < 24) number += c;
+        int position = 0;
+        ExchangeRecord record;
+        if (ExtensionLineRecord(NextRecordLine(text, pos), position, record) &&
+            PutExtension(position, record)) {
+            ++stored;
         }
-        std::string_view name = fields.Get(2, 20);
-        name = name.substr(0, SjisCutLength(name, 10));
-        ExchangeRecord record = ExchangeRecord::Empty();
-        SetFieldText(record.PhoneNumber, number);
-        SetFieldText(record.Name, name);
-        SetFieldText(record.Reading, FilterFileReading(fields.Get(3, 20)));
-        if (PutExtension(position, record)) ++stored;
     }
     return stored;
 }

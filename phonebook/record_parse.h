@@ -1,9 +1,17 @@
 // The two parses of record-file text (the part after the header record): every line is put
 // into CommittedBank through the put operations and their field rules. Both give the number of
-// lines stored, so that a file that holds no table can be told from one that does.
+// lines stored, so that a file that holds no table can be told from one that does. The pieces of
+// a parse are public too, so that a file can be checked line by line as the parse would take it.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <string_view>
+
+#include "phonebook/phone_book_bank.h"
+
+// Lines an extension parse looks at after the column line.
+constexpr int kMaxExtensionLines = 278;
 
 // Speed-dial text: a column line, then lines "number,phone,name,reading,usage,group,trunk" in
 // any order. Nothing is stored unless the first data line begins with "0," or "000".
@@ -18,3 +26,32 @@ int ParseSpeedDialText(std::string_view text, int mainUnitMode);
 // Extension text: a column line, then at most 278 lines "position,number,name,reading". Lines
 // for positions 121-299 store nothing and are not counted.
 int ParseExtensionText(std::string_view text);
+
+// The line at `pos` without its CR LF (a lone CR is data), cut to 5,000 characters; `pos` moves
+// past the CR LF.
+std::string_view NextRecordLine(std::string_view text, std::size_t& pos);
+
+// True when the text after the column line may start a speed-dial table ("0," or "000").
+bool StartsSpeedDialData(std::string_view rest);
+
+// The comma-separated fields of a line; the parses look at no more than the first eight.
+struct RecordLineFields {
+    std::array<std::string_view, 8> Field{};
+    std::size_t Count = 0;
+
+    explicit RecordLineFields(std::string_view line);
+
+    // The field cut to its width; empty when the line has no such field.
+    std::string_view Get(std::size_t index, std::size_t width) const {
+        return index < Count ? Field[index].substr(0, width) : std::string_view();
+    }
+};
+
+// The number of a speed-dial line and the record the parse puts for it. False for a line
+// without a leading digit (skipped by the parse).
+bool SpeedDialLineRecord(std::string_view line, int mainUnitMode, int& number,
+                         ExchangeRecord& record);
+
+// The position of an extension line and the record the parse puts for it. False for a line
+// without a leading digit.
+bool ExtensionLineRecord(std::string_view line, int& position, ExchangeRecord& record);

@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "platform/chosen_file_check.h"
+#include "platform/failure_reason.h"
 #include "platform/temp_file.h"
 
 namespace {
@@ -37,15 +38,24 @@ bool CAtomicFile::Open() {
     Discard();
     m_failed = false;
     m_final = FollowLinks(m_target);
-    if (m_final.empty()) return false;
-    if (IsOtherThanRegularFile(m_final)) return false;
+    if (m_final.empty()) {
+        NoteFailure(m_target.string(), ELOOP);
+        return false;
+    }
+    if (IsOtherThanRegularFile(m_final)) {
+        NoteFailureText(m_target.string(), "not a regular file");
+        return false;
+    }
     std::filesystem::path folder = m_final.parent_path();
     if (folder.empty()) folder = ".";
     int fd = -1;
     // Created as a plain new file would be (0666 less the umask); a replaced file's own
     // permissions are given to it in Commit.
     m_temp = CreateUniqueTempFile(folder, m_final.filename().string() + ".", ".part", &fd, 0666);
-    if (m_temp.empty()) return false;
+    if (m_temp.empty()) {
+        NoteFailure(m_target.string(), errno);
+        return false;
+    }
     m_file = fdopen(fd, "wb");
     if (m_file == nullptr) {
         close(fd);
@@ -60,6 +70,7 @@ bool CAtomicFile::Open() {
 bool CAtomicFile::Write(std::string_view bytes) {
     if (m_file == nullptr || m_failed) return false;
     if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), m_file) != bytes.size()) {
+        NoteFailure(m_target.string(), errno);
         m_failed = true;
     }
     return !m_failed;
@@ -68,15 +79,23 @@ bool CAtomicFile::Write(std::string_view bytes) {
 bool CAtomicFile::Commit() {
     if (m_file == nullptr) return false;
     bool ok = !m_failed && std::fflush(m_file) == 0 && fsync(fileno(m_file)) == 0;
+    if (!ok && !m_failed) NoteFailure(m_target.string(), errno);
     // A replaced file keeps the permissions of the file it replaces; a new one keeps those the
     // temporary file was created with.
     struct stat old {};
     if (ok && stat(m_final.c_str(), &old) == 0) {
         ok = fchmod(fileno(m_file), old.st_mode & 07777) == 0;
     }
-    ok = (std::fclose(m_file) == 0) && ok;
+    const bool closed = std::fclose(m_file) == 0;
+    if (ok && !closed) NoteFailure(m_target.string(), errno);
+    ok = closed && ok;
     m_file = nullptr;
-    if (ok) ok = std::rename(m_temp.c_str(), m_final.c_str()) == 0;
+    if (ok) {
+        ok = std::rename(m_temp.c_str(), m_final.c_str()) == 0;
+        if (!ok) NoteFailure(m_target.string(), errno);
+    }
+    // A file written whole leaves no failure of an earlier attempt behind.
+    if (ok) ClearFailureReason();
     if (!ok) {
         std::error_code ec;
         std::filesystem::remove(m_temp, ec);

@@ -223,3 +223,14 @@ int SpeedDialBlockStart(std::string_view fileName) {
     if (number % 500 != 0) return -1;
     return number;
 }
+
+std::string WithOtherName(std::string_view line) {
+    const std::size_t first = line.find(',');
+    const std::size_t second = first == std::string_view::npos ? first : line.find(',', first + 1);
+    if (second == std::string_view::npos) return std::string(line);
+    const std::size_t third = line.find(',', second + 1);
+    std::string result(line.substr(0, second + 1));
+    result += kStoredOtherName;
+    if (third != std::string_view::npos) result += line.substr(third);
+    return result;
+}

@@ -77,3 +77,10 @@ std::string KeepFields(std::string_view line, int count);
 // The first number of an uploaded speed-dial block named "sys-tanNNNN.txt" (a multiple of 500
 // from 0 to 9500); -1 for any other name.
 int SpeedDialBlockStart(std::string_view fileName);
+
+// The name the store-other fault stores in place of the one the tool sent.
+inline constexpr std::string_view kStoredOtherName = "STORED-OTHER";
+
+// The line with its third field (the name of a speed-dial or extension line) replaced by
+// kStoredOtherName.
+std::string WithOtherName(std::string_view line);

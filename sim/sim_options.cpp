@@ -75,6 +75,11 @@ bool ApplySimFault(const std::string& text, SimFaults& faults) {
         } else if (fault.starts_with("file-no-length:") && fault.size() > 15) {
             faults.fileWithoutLength = true;
             faults.faultFile = std::string(fault.substr(15));
+        } else if (fault == "store-other") {
+            faults.storeOther = true;
+        } else if (fault.starts_with("store-other:") && fault.size() > 12) {
+            faults.storeOther = true;
+            faults.faultFile = std::string(fault.substr(12));
         } else {
             return false;
         }
@@ -222,6 +227,8 @@ uploads and stores them.
       auth-file-status=N[:NAME] status N to the authorised request of a file
       file-no-length[:NAME]    file answers without Content-Length
       cut-body=N[:NAME]        file body cut after N bytes, then the connection closed
+      store-other[:NAME]       an upload is stored with the name of its first line changed
+                               (the write reports success; a read-back shows the change)
 
 Note: the tool listens on port 9000 unless VORNEX_LISTEN_PORT says otherwise; on one computer
 give the simulated main unit another --listen port or the tool another listening port.

@@ -46,6 +46,9 @@ struct SimFaults {
     // File bodies cut after this many bytes, then the connection closed; -1: whole bodies
     // ("cut-body=N[:NAME]").
     long long cutBodyAfter = -1;
+    // Uploads stored with the name of their first line changed to kStoredOtherName
+    // ("store-other[:NAME]").
+    bool storeOther = false;
     // The file the file faults apply to; empty: every file.
     std::string faultFile;
 };

@@ -487,11 +487,18 @@ class CSimSession {
             m_options.dataFolder / (extension ? "naisen.txt" : "sys-tan.txt");
         CWorkFileTable table(ReadWholeFile(target).value_or(std::string()));
         int taken = 0;
+        bool storeOther = m_faults.storeOther && FaultApplies(fileName);
         for (const std::string& line : UploadedLines(*text)) {
             int number = LeadingNumber(line);
             bool inRange =
                 extension ? number >= 0 : number >= blockStart && number < blockStart + 500;
-            if (inRange && table.Put(KeepFields(line, extension ? 4 : 7))) ++taken;
+            std::string kept = KeepFields(line, extension ? 4 : 7);
+            if (inRange && storeOther) {
+                kept = WithOtherName(kept);
+                storeOther = false;
+                m_sim.Log("fault store-other: " + fileName + " stored with another name");
+            }
+            if (inRange && table.Put(kept)) ++taken;
         }
         if (!WriteWholeFile(target, table.Build(m_sim.m_clock.Now()))) {
             Fail("cannot store " + fileName);

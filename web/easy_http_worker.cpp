@@ -20,7 +20,6 @@ constexpr std::size_t kMaxHeaderBytes = 64 * 1024;
 constexpr std::size_t kBlockSize = 1024;
 constexpr int kBlocksBetweenPauses = 10;
 constexpr std::string_view kFormType = "application/x-www-form-urlencoded";
-constexpr std::string_view kErrorCaption = "エラー";
 
 bool Contains(std::string_view text, std::string_view part) {
     return text.find(part) != std::string_view::npos;

@@ -12,6 +12,9 @@
 #include <cstdio>
 
 #include "app/toolkit_style.h"
+#include "gui_test_support.h"
+
+bool g_bModalDialogsShow = false;
 
 namespace {
 
@@ -29,6 +32,7 @@ class CGuiTestApp : public wxApp {
 class CUnexpectedDialogGuard : public wxModalDialogHook {
   protected:
     int Enter(wxDialog* dialog) override {
+        if (g_bModalDialogsShow) return wxID_NONE;
         ADD_FAILURE() << "unexpected modal dialog \"" << dialog->GetTitle().utf8_string() << "\"";
         return wxID_CANCEL;
     }

@@ -51,6 +51,11 @@ class ExpectMessage : public wxExpectModalBase<wxMessageDialog, ExpectMessage> {
     int m_answer;
 };
 
+// While true, a modal dialog that no wxTEST_DIALOG expects is shown for real (a test that takes
+// a screenshot of a toolkit's own box and then answers it itself); false otherwise, and then such
+// a dialog fails the test.
+extern bool g_bModalDialogsShow;
+
 // A modal dialog of class T: the function acts on it (clicks, nested dialogs) and returns the
 // code it ends with.
 template <class T>

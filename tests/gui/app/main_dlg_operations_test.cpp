@@ -5,11 +5,13 @@
 #include <stdlib.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
+#include <wx/listctrl.h>
 #include <wx/textctrl.h>
 
 #include <cstring>
 
 #include "app/connect_dlg.h"
+#include "app/diff_result_dlg.h"
 #include "app/edit_menu_dlg.h"
 #include "app/main_dlg.h"
 #include "app/password_dlg.h"
@@ -18,11 +20,13 @@
 #include "callhistory/call_history_table.h"
 #include "gui_test_support.h"
 #include "interpreter/data_image.h"
+#include "link/cipher_library.h"
 #include "link/main_unit_link.h"
 #include "phonebook/fixed_field.h"
 #include "phonebook/phone_book_bank.h"
 #include "phonebook/speed_dial.h"
 #include "platform/clock.h"
+#include "platform/text_encoding.h"
 #include "sim/main_unit_sim.h"
 #include "sim/sample_data.h"
 #include "support/fake_clock.h"
@@ -73,6 +77,18 @@ class ExpectPassword : public wxExpectModalBase<CPasswordDlg, ExpectPassword> {
     bool m_ok;
 };
 
+// Ticks the boxes of the entries as clicks would.
+void TickBoxes(CWriteRangeDlg* dialog, const std::vector<int>& entries) {
+    for (int entry : entries) {
+        wxCheckBox* box = dialog->Box(entry);
+        box->SetValue(true);
+        wxCommandEvent click(wxEVT_CHECKBOX, box->GetId());
+        click.SetEventObject(box);
+        click.SetInt(1);
+        box->GetEventHandler()->ProcessEvent(click);
+    }
+}
+
 // The range dialog: ticks the entries, then OK; Cancel without entries.
 class ExpectRange : public wxExpectModalBase<CWriteRangeDlg, ExpectRange> {
   public:
@@ -81,14 +97,7 @@ class ExpectRange : public wxExpectModalBase<CWriteRangeDlg, ExpectRange> {
   protected:
     int OnInvoked(CWriteRangeDlg* dialog) const override {
         if (m_entries.empty()) return wxID_CANCEL;
-        for (int entry : m_entries) {
-            wxCheckBox* box = dialog->Box(entry);
-            box->SetValue(true);
-            wxCommandEvent click(wxEVT_CHECKBOX, box->GetId());
-            click.SetEventObject(box);
-            click.SetInt(1);
-            box->GetEventHandler()->ProcessEvent(click);
-        }
+        TickBoxes(dialog, m_entries);
         ClickButton(dialog, wxID_OK);
         return dialog->GetReturnCode();
     }
@@ -97,6 +106,72 @@ class ExpectRange : public wxExpectModalBase<CWriteRangeDlg, ExpectRange> {
   private:
     std::vector<int> m_entries;
 };
+
+// The range dialog with a compare: ticks the entries, clicks 比較 (whose result window is the
+// next expectation), then leaves with Cancel.
+class ExpectRangeCompare : public wxExpectModalBase<CWriteRangeDlg, ExpectRangeCompare> {
+  public:
+    explicit ExpectRangeCompare(std::vector<int> entries) : m_entries(std::move(entries)) {}
+
+  protected:
+    int OnInvoked(CWriteRangeDlg* dialog) const override {
+        TickBoxes(dialog, m_entries);
+        dialog->Show();
+        EXPECT_TRUE(SaveScreenshot(dialog, "write_range_with_compare"));
+        ClickButton(dialog, kWriteRangeCompareId);
+        dialog->Hide();
+        return wxID_CANCEL;
+    }
+    wxString GetDefaultDescription() const override { return "range dialog with compare"; }
+
+  private:
+    std::vector<int> m_entries;
+};
+
+// A result window: its caption, the rows of its list (number, change, field, old, new), and a
+// screenshot of it as shown.
+class ExpectDiffResult : public wxExpectModalBase<CDiffResultDlg, ExpectDiffResult> {
+  public:
+    ExpectDiffResult(std::string caption, std::vector<std::vector<std::string>> rows,
+                     std::string screenshot)
+        : m_caption(std::move(caption)),
+          m_rows(std::move(rows)),
+          m_screenshot(std::move(screenshot)) {}
+
+  protected:
+    int OnInvoked(CDiffResultDlg* dialog) const override {
+        EXPECT_EQ(dialog->GetTitle().utf8_string(), m_caption);
+        wxListCtrl* list = dialog->List();
+        EXPECT_EQ(list->GetItemCount(), static_cast<int>(m_rows.size()));
+        for (int row = 0; row < list->GetItemCount() && row < static_cast<int>(m_rows.size());
+             ++row) {
+            for (int column = 1; column < 6; ++column) {
+                EXPECT_EQ(list->GetItemText(row, column).utf8_string(), m_rows[row][column - 1])
+                    << "row " << row << " column " << column;
+            }
+        }
+        dialog->Show();
+        RunEventsFor(std::chrono::milliseconds(100));
+        EXPECT_TRUE(SaveScreenshot(dialog, m_screenshot));
+        dialog->Hide();
+        return wxID_OK;
+    }
+    wxString GetDefaultDescription() const override { return "diff result window"; }
+
+  private:
+    std::string m_caption;
+    std::vector<std::vector<std::string>> m_rows;
+    std::string m_screenshot;
+};
+
+ExpectMessage WriteDone() {
+    return ExpectMessage("\n電話帳データの書込が正常に終了しました。\n", "電話帳データの書込の終了",
+                         wxICON_INFORMATION);
+}
+ExpectMessage VerifyQuestion(int answer) {
+    return ExpectMessage("\n書込んだ内容を主装置から読み出して確認しますか？\n",
+                         "電話帳データの書込結果の確認", wxICON_QUESTION, answer);
+}
 
 ExpectMessage Error(const char* text) { return ExpectMessage(text, "エラー", wxICON_EXCLAMATION); }
 
@@ -120,7 +195,12 @@ std::string Name(const PhoneBookBank& bank, int number) {
 
 class MainDlgOperationsTest : public testing::Test {
   protected:
-    MainDlgOperationsTest() {
+    // With a cipher the tool enciphers through it (as with a library VORNEX_CIPHER_LIBRARY
+    // names) and the simulated main unit uses the given cipher kind.
+    explicit MainDlgOperationsTest(CCipher* cipher = nullptr,
+                                   SimCipherKind simCipher = SimCipherKind::PassThrough)
+        : m_simCipher(simCipher) {
+        m_context.cipher = cipher;
         InitialiseDataImage();
         ClearCallHistory();
         g_szStartDir = m_startDir.Path().string();
@@ -142,14 +222,18 @@ class MainDlgOperationsTest : public testing::Test {
         m_dlg->Hide();
     }
 
-    void StartSim(const std::string& firmware = "5.00") {
+    // storeOther: the file the main unit stores with another name (the store-other fault).
+    void StartSim(const std::string& firmware = "5.00", const std::string& storeOther = "") {
         SimOptions options;
+        options.faults.storeOther = !storeOther.empty();
+        options.faults.faultFile = storeOther;
         options.listenPort = 0;
         options.password = kPassword;
         options.firmwareVersion = firmware;
         options.callbackPort = static_cast<std::uint16_t>(m_toolPort);
         options.dataFolder = m_simDir.Path();
         options.waitSeconds = 20;
+        options.cipher = m_simCipher;
         m_sim = std::make_unique<CMainUnitSim>(options, m_clock);
         std::string error;
         ASSERT_EQ(m_sim->Start(&error), 1) << error;
@@ -179,9 +263,7 @@ class MainDlgOperationsTest : public testing::Test {
     void WriteBlockZeroAndReadBack() {
         EXPECT_EQ(Name(CommittedBank, 12), "BROWSER");
         wxTEST_DIALOG(m_dlg->OnWritePhoneBook(), ExpectConnect(m_simPort), ExpectPassword(),
-                      ExpectRange({0}),
-                      ExpectMessage("\n電話帳データの書込が正常に終了しました。\n",
-                                    "電話帳データの書込の終了", wxICON_INFORMATION));
+                      ExpectRange({0}), WriteDone(), VerifyQuestion(wxID_CANCEL));
         ASSERT_TRUE(m_sim->WaitForSessions(2, std::chrono::seconds(30)));
         InitialiseDataImage();
         ReadPhoneBook();
@@ -196,6 +278,7 @@ class MainDlgOperationsTest : public testing::Test {
                       ReadQuestion(), ReadDone());
     }
 
+    SimCipherKind m_simCipher;
     TempDir m_startDir;
     TempDir m_simDir;
     WxUiPort m_ui;
@@ -300,9 +383,7 @@ TEST_F(MainDlgOperationsTest, WriteOfTwoBlocksAndTheExtensionsReachesTheMainUnit
     std::memcpy(CommittedBank.SpeedDial[9999].Name.data(), "LAST", 5);
     std::memcpy(CommittedBank.Extension[0].ExtensionName.data(), "DESK", 5);
     wxTEST_DIALOG(m_dlg->OnWritePhoneBook(), ExpectConnect(m_simPort), ExpectPassword(),
-                  ExpectRange({0, 19, 20}),
-                  ExpectMessage("\n電話帳データの書込が正常に終了しました。\n",
-                                "電話帳データの書込の終了", wxICON_INFORMATION));
+                  ExpectRange({0, 19, 20}), WriteDone(), VerifyQuestion(wxID_CANCEL));
     ExpectIdleWithFocusOn(IDC_WRITE_PHONEBOOK);
     EXPECT_EQ(m_dlg->ShowNormalCalls(), 2);
     for (int block = 0; block < 20; ++block) {
@@ -365,6 +446,46 @@ TEST_F(MainDlgOperationsTest, CallHistoryFromFirmwareZeroShowsTheVersionError) {
     EXPECT_EQ(m_dlg->ShowNormalCalls(), 0);
 }
 
+// The keystream test cipher as the library the tool loads at start-up, loaded once.
+CCipherLibrary* KeystreamCipherLibrary() {
+    static std::unique_ptr<CCipherLibrary> library = [] {
+        std::string error;
+        auto loaded = CCipherLibrary::Load(VORNEX_KEYSTREAM_CIPHER_LIBRARY, error);
+        EXPECT_TRUE(loaded) << error;
+        return loaded;
+    }();
+    return library.get();
+}
+
+// The operations through the cipher library against `vornex-mainunit-sim --cipher keystream`.
+class MainDlgCipherLibraryTest : public MainDlgOperationsTest {
+  protected:
+    MainDlgCipherLibraryTest()
+        : MainDlgOperationsTest(KeystreamCipherLibrary(), SimCipherKind::Keystream) {}
+};
+
+TEST_F(MainDlgCipherLibraryTest, ReadWriteAndCallHistoryThroughTheLibrary) {
+    ASSERT_NE(KeystreamCipherLibrary(), nullptr);
+    StartSim();
+    ReadPhoneBook();
+    EXPECT_FALSE(Name(CommittedBank, 0).empty());
+
+    std::memcpy(CommittedBank.SpeedDial[600].Name.data(), "CIPHERED", 9);
+    wxTEST_DIALOG(m_dlg->OnWritePhoneBook(), ExpectConnect(m_simPort), ExpectPassword(),
+                  ExpectRange({1}), WriteDone(), VerifyQuestion(wxID_CANCEL));
+    ASSERT_TRUE(m_sim->WaitForSessions(2, std::chrono::seconds(30)));
+    EXPECT_NE(ReadFileBytes(m_simDir / "sys-tan.txt").find("CIPHERED"), std::string::npos);
+
+    wxTEST_DIALOG(m_dlg->OnReadCallHistory(), ExpectConnect(m_simPort), ExpectPassword(),
+                  HistoryQuestion(),
+                  ExpectMessage("\n内線着信履歴データの読込が正常に終了しました。\n",
+                                "内線着信履歴データの読込の終了", wxICON_INFORMATION));
+    CallHistoryRecord record{};
+    ASSERT_TRUE(GetCallHistory(0, record));
+    EXPECT_NE(record.CallerExtension[0], '\0');
+    ExpectIdleWithFocusOn(IDC_READ_HISTORY);
+}
+
 // The whole road of an edit: the phone book read from the simulated main unit, the editor opened
 // from the main window, entry 0012 changed and sent as the speed-dial page sends it (plain HTTP
 // on the editor's address), 戻る, then a write of that block to the main unit and a read back.
@@ -409,6 +530,51 @@ TEST_F(MainDlgOperationsTest, EditInARealBrowserThenWriteAndReadBack) {
                   }));
     unsetenv("VORNEX_BROWSER");
     WriteBlockZeroAndReadBack();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MainDlgOperationsTest, CompareInTheRangeDialogShowsWhatTheWriteWouldChange) {
+    StartSim();
+    ReadPhoneBook();
+    const std::string oldName = Name(CommittedBank, 1);
+    std::memcpy(CommittedBank.SpeedDial[1].Name.data(), "CHANGED", 8);
+    std::memcpy(CommittedBank.SpeedDial[9999].Name.data(), "NOT CHOSEN", 11);
+    const PhoneBookBank before = CommittedBank;
+    const std::string workFile = ReadFileBytes(m_startDir / "sys-tan.txt");
+    wxTEST_DIALOG(m_dlg->OnWritePhoneBook(), ExpectConnect(m_simPort), ExpectPassword(),
+                  ExpectRangeCompare({0, 20}),
+                  ExpectDiffResult("書込内容の比較",
+                                   {{"0001", "変更", "名前", Cp932ToUtf8Lossy(oldName), "CHANGED"}},
+                                   "compare_window"));
+    // Nothing was written and nothing of the tool changed.
+    EXPECT_EQ(std::memcmp(&before, &CommittedBank, sizeof before), 0);
+    EXPECT_EQ(ReadFileBytes(m_startDir / "sys-tan.txt"), workFile);
+    EXPECT_FALSE(std::filesystem::exists(m_startDir / "sys-tan0000.txt"));
+    EXPECT_FALSE(m_dlg->IsBusy());
+}
+
+TEST_F(MainDlgOperationsTest, TheOfferedCheckAfterAWriteShowsWhatTheMainUnitHoldsElse) {
+    StartSim();
+    ReadPhoneBook();
+    std::memcpy(CommittedBank.SpeedDial[3].Name.data(), "WRITTEN", 8);
+    wxTEST_DIALOG(m_dlg->OnWritePhoneBook(), ExpectConnect(m_simPort), ExpectPassword(),
+                  ExpectRange({0}), WriteDone(), VerifyQuestion(wxID_OK),
+                  ExpectDiffResult("書込結果の確認", {}, "verify_window_equal"));
+    ExpectIdleWithFocusOn(IDC_WRITE_PHONEBOOK);
+
+    m_sim->Stop();
+    StartSim("5.00", "sys-tan0000.txt");
+    std::memcpy(CommittedBank.SpeedDial[3].Name.data(), "AGAIN", 6);
+    wxTEST_DIALOG(m_dlg->OnWritePhoneBook(), ExpectConnect(m_simPort), ExpectPassword(),
+                  ExpectRange({0}), WriteDone(), VerifyQuestion(wxID_OK),
+                  ExpectDiffResult("書込結果の確認",
+                                   {{"0000", "変更", "名前", "STORED-OTHER",
+                                     Cp932ToUtf8Lossy(Name(CommittedBank, 0))}},
+                                   "verify_window_different"));
+    ExpectIdleWithFocusOn(IDC_WRITE_PHONEBOOK);
 }
 
 }  // namespace

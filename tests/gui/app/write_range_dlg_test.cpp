@@ -84,3 +84,45 @@ TEST_F(WriteRangeDlgTest, BoxesCarryTheirRangesInTwoColumns) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(WriteRangeDlgTest, CompareButtonComesBelowAndTheDialogsControlsKeepTheirPlaces) {
+    int plainSelection[kWriteSelCount] = {};
+    CWriteRangeDlg plain(nullptr, m_ui, plainSelection);
+    std::vector<int> compared;
+    int calls = 0;
+    CWriteRangeDlg dlg(nullptr, m_ui, m_selection,
+                       [&](wxWindow* owner, const int (&selection)[kWriteSelCount]) {
+                           EXPECT_EQ(owner, &dlg);
+                           compared.assign(std::begin(selection), std::end(selection));
+                           ++calls;
+                       });
+    EXPECT_EQ(plain.FindWindow(kWriteRangeCompareId), nullptr);
+    wxWindow* compare = dlg.FindWindow(kWriteRangeCompareId);
+    ASSERT_NE(compare, nullptr);
+    for (int id : {static_cast<int>(wxID_OK), static_cast<int>(wxID_CANCEL)}) {
+        EXPECT_EQ(dlg.FindWindow(id)->GetPosition(), plain.FindWindow(id)->GetPosition()) << id;
+        EXPECT_GT(compare->GetPosition().y,
+                  dlg.FindWindow(id)->GetPosition().y + dlg.FindWindow(id)->GetSize().y);
+    }
+    for (int k = 0; k < kWriteSelCount; ++k) {
+        EXPECT_EQ(dlg.Box(k)->GetPosition(), plain.Box(k)->GetPosition()) << k;
+    }
+    EXPECT_EQ(dlg.GetClientSize().x, plain.GetClientSize().x);
+    EXPECT_GT(dlg.GetClientSize().y, plain.GetClientSize().y);
+
+    wxTEST_DIALOG(ClickButton(&dlg, kWriteRangeCompareId),
+                  ExpectMessage(kNothingChosen, "エラー", wxICON_EXCLAMATION));
+    EXPECT_EQ(calls, 0);
+    ShowAndSettle(&dlg);
+    ClickOn(dlg.Box(3));
+    ClickButton(&dlg, kWriteRangeCompareId);
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(compared, Only(3));
+    ExpectTextsFit(&dlg);
+    EXPECT_TRUE(dlg.IsShown());  // the dialog stays open for the decision
+    dlg.Hide();
+}
+
+}  // namespace

@@ -253,6 +253,30 @@ TEST(CliCommands, SaveFailureOfConvert) {
     EXPECT_EQ(run.err, "vornex-cli: エラー: ファイルデータ保存エラー発生\n");
 }
 
+TEST(CliCommands, CheckExitsZeroOneOrTwo) {
+    TempDir dir;
+    SaveSampleBook(dir / "clean.dat3", kLocalFileSpeedDial);
+    CliRun clean = RunInProcess({"check", "--kind", "speed-dial", (dir / "clean.dat3").string()});
+    EXPECT_EQ(clean.status, 0) << clean.out << clean.err;
+    EXPECT_EQ(clean.out, "");
+
+    std::string bytes = ReadFileBytes(dir / "clean.dat3");
+    const std::size_t at = bytes.find("0001,,,,0,01,0,\r");
+    ASSERT_NE(at, std::string::npos);
+    bytes.replace(at, 4, "0001,0311112222,Usage,,9,01,0,\r0002");
+    WriteFileBytes(dir / "findings.dat3", bytes);
+    CliRun findings =
+        RunInProcess({"check", "--kind", "speed-dial", (dir / "findings.dat3").string()});
+    EXPECT_EQ(findings.status, 1) << findings.err;
+    EXPECT_NE(findings.out.find("11\t0001\t用途「9」は不正です"), std::string::npos)
+        << findings.out;
+
+    CliRun missing =
+        RunInProcess({"check", "--kind", "extension", (dir / "missing.dat4").string()});
+    EXPECT_EQ(missing.status, 2);
+    EXPECT_NE(missing.err.find("missing.dat4"), std::string::npos);
+}
+
 TEST(CliCommands, HelpGoesToStandardOutput) {
     for (const char* topic : {"", "convert", "dump", "history-dump"}) {
         std::vector<std::string> arguments{"--help"};

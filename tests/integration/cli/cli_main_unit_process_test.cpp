@@ -60,10 +60,23 @@ class CSilentMainUnit {
 class CliMainUnitProcessTest : public testing::Test {
   protected:
     // Starts the simulated main unit on a free port; false when it did not come up.
-    bool StartSim() {
-        m_sim = std::make_unique<CChildProcess>(std::vector<std::string>{
-            VORNEX_SIM_PATH, "--listen", "127.0.0.1:0", "--password", kPassword, "--callback-port",
-            std::to_string(m_toolPort), "--data", (m_simDir / "data").string(), "--wait", "30"});
+    // cipher: the simulated main unit's cipher; fault: one of its --fault, none when empty.
+    bool StartSim(const std::string& cipher = "passthrough", const std::string& fault = "") {
+        std::vector<std::string> arguments{VORNEX_SIM_PATH,
+                                           "--listen",
+                                           "127.0.0.1:0",
+                                           "--password",
+                                           kPassword,
+                                           "--callback-port",
+                                           std::to_string(m_toolPort),
+                                           "--data",
+                                           (m_simDir / "data").string(),
+                                           "--wait",
+                                           "30",
+                                           "--cipher",
+                                           cipher};
+        if (!fault.empty()) arguments.insert(arguments.end(), {"--fault", fault});
+        m_sim = std::make_unique<CChildProcess>(arguments);
         const std::string first = m_sim->FirstLine();
         const std::string prefix = "listening on 127.0.0.1:";
         if (!first.starts_with(prefix)) return false;
@@ -76,8 +89,12 @@ class CliMainUnitProcessTest : public testing::Test {
         arguments.insert(arguments.begin(), VORNEX_CLI_PATH);
         arguments.insert(arguments.begin() + 2,
                          {"--host", "127.0.0.1", "--port", std::to_string(m_simPort)});
-        CChildProcess cli(arguments, {"VORNEX_PASSWORD=" + password,
-                                      "VORNEX_LISTEN_PORT=" + std::to_string(m_toolPort)});
+        std::vector<std::string> environment{"VORNEX_PASSWORD=" + password,
+                                             "VORNEX_LISTEN_PORT=" + std::to_string(m_toolPort)};
+        if (!m_cipherLibrary.empty()) {
+            environment.push_back("VORNEX_CIPHER_LIBRARY=" + m_cipherLibrary);
+        }
+        CChildProcess cli(arguments, environment);
         const int status = cli.Wait();
         m_err = cli.Err();
         m_out = cli.Out();
@@ -96,6 +113,7 @@ class CliMainUnitProcessTest : public testing::Test {
     int m_toolPort = FreePort();
     int m_simPort = FreePort();
     std::unique_ptr<CChildProcess> m_sim;
+    std::string m_cipherLibrary;  // VORNEX_CIPHER_LIBRARY of the runs, when not empty
     std::string m_err;
     std::string m_out;
 };
@@ -131,6 +149,27 @@ TEST_F(CliMainUnitProcessTest, ReadWriteOfAChangedFileAndReadAgainShowsTheChange
         << m_err;
     LoadSpeedDial(m_toolDir / "after.dat3");
     EXPECT_EQ(Name(2), "SCRIPTED");
+}
+
+TEST_F(CliMainUnitProcessTest, ReadAndWriteThroughTheCipherLibraryWithAnEncipheringMainUnit) {
+    ASSERT_TRUE(StartSim("keystream"));
+    m_cipherLibrary = VORNEX_KEYSTREAM_CIPHER_LIBRARY;
+    const std::string folder = m_toolDir.Path().string();
+    ASSERT_EQ(RunCli({"read-phonebook", "--folder", folder, "--save",
+                      (m_toolDir / "before.dat3").string()}),
+              0)
+        << m_err;
+    LoadSpeedDial(m_toolDir / "before.dat3");
+    ASSERT_FALSE(Name(0).empty());
+    std::memcpy(CommittedBank.SpeedDial[0].Name.data(), "CIPHERED", 9);
+    CRecordingUiPort ui;
+    ASSERT_EQ(SaveLocalFile(m_toolDir / "changed.dat3", kLocalFileSpeedDial, ui), 1);
+    ASSERT_EQ(RunCli({"write-phonebook", "--folder", folder, "--blocks", "0", "--speed-dial",
+                      (m_toolDir / "changed.dat3").string()}),
+              0)
+        << m_err;
+    EXPECT_NE(ReadFileBytes(m_simDir / "data" / "sys-tan.txt").find("CIPHERED"),
+              std::string::npos);
 }
 
 TEST_F(CliMainUnitProcessTest, WrongPasswordExitsOne) {
@@ -186,6 +225,44 @@ TEST_F(CliMainUnitProcessTest, AnUploadFileThatCannotBeWrittenEndsTheWriteBefore
         EXPECT_EQ(m_err.find("正常に終了"), std::string::npos) << m_err;
         EXPECT_FALSE(mainUnit.WasConnected()) << obstacle;
     }
+}
+
+TEST_F(CliMainUnitProcessTest, DiffExitsZeroWhenEqualOneWhenDifferentTwoOnFailure) {
+    ASSERT_TRUE(StartSim());
+    const std::string folder = m_toolDir.Path().string();
+    const std::string book = (m_toolDir / "book.dat3").string();
+    ASSERT_EQ(RunCli({"read-phonebook", "--folder", folder, "--save", book}), 0) << m_err;
+    ASSERT_EQ(RunCli({"diff", "--folder", folder, "--speed-dial", book}), 0) << m_err << m_out;
+    EXPECT_NE(m_out.find("差異はありません。"), std::string::npos) << m_out;
+
+    LoadSpeedDial(book);
+    std::memcpy(CommittedBank.SpeedDial[2].Name.data(), "DIFFERENT", 10);
+    CRecordingUiPort ui;
+    ASSERT_EQ(SaveLocalFile(m_toolDir / "changed.dat3", kLocalFileSpeedDial, ui), 1);
+    ASSERT_EQ(RunCli({"diff", "--folder", folder, "--blocks", "0", "--speed-dial",
+                      (m_toolDir / "changed.dat3").string()}),
+              1)
+        << m_err;
+    EXPECT_NE(m_out.find("ブロック0（0000～0499）: 1 件\n0002\t変更\t名前\t"), std::string::npos)
+        << m_out;
+    EXPECT_NE(m_out.find("\tDIFFERENT\n"), std::string::npos) << m_out;
+
+    m_sim.reset();  // nobody answers now
+    EXPECT_EQ(RunCli({"diff", "--folder", folder, "--speed-dial", book}), 2) << m_err;
+    EXPECT_NE(m_err.find("コネクト失敗: 127.0.0.1:"), std::string::npos) << m_err;
+}
+
+TEST_F(CliMainUnitProcessTest, VerifyFailsWhenTheMainUnitStoredSomethingElse) {
+    ASSERT_TRUE(StartSim("passthrough", "store-other:sys-tan0000.txt"));
+    const std::string folder = m_toolDir.Path().string();
+    const std::string book = (m_toolDir / "book.dat3").string();
+    ASSERT_EQ(RunCli({"read-phonebook", "--folder", folder, "--save", book}), 0) << m_err;
+    EXPECT_EQ(RunCli({"write-phonebook", "--folder", folder, "--blocks", "0", "--speed-dial", book,
+                      "--verify"}),
+              1)
+        << m_err;
+    EXPECT_NE(m_out.find("0000\t変更\t名前\tSTORED-OTHER\t"), std::string::npos) << m_out;
+    EXPECT_NE(m_err.find("verify: the main unit holds something else"), std::string::npos) << m_err;
 }
 
 }  // namespace

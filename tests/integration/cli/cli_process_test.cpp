@@ -118,3 +118,14 @@ TEST(CliProcess, HelpExitsZero) {
 }
 
 }  // namespace
+
+TEST(CliProcess, ACipherLibraryThatCannotBeUsedStopsItAtStartUp) {
+    CChildProcess cli({VORNEX_CLI_PATH, "dump", "--kind", "speed-dial",
+                       kFixtures + "/speed_dial_ampersand.dat3"},
+                      {"VORNEX_CIPHER_LIBRARY=/nonexistent/libcipher.so"});
+    EXPECT_EQ(cli.Wait(), 1);
+    EXPECT_EQ(cli.Out(), "");
+    EXPECT_NE(cli.Err().find("暗号ライブラリを使用できません。"), std::string::npos) << cli.Err();
+    EXPECT_NE(cli.Err().find("/nonexistent/libcipher.so cannot be loaded"), std::string::npos)
+        << cli.Err();
+}

@@ -96,9 +96,15 @@ TEST(MainUnitArguments, HostAndPasswordAreCheckedLikeTheDialogs) {
     const Case cases[] = {
         {"", "1234", "ホスト名または、IPアドレスを入力してください。"},
         {"主装置", "1234", "ホスト名は半角英数字で入力してください。"},
-        {"127.0.0.1", "123", "パスワードを入力してください。"},
-        {"127.0.0.1", "12345", "パスワードを入力してください。"},
-        {"127.0.0.1", "abcd", "パスワードを入力してください。"},
+        {"127.0.0.1", "123",
+         "パスワードを入力してください。: VORNEX_PASSWORD: must be the four-digit maintenance "
+         "password (3 characters given)"},
+        {"127.0.0.1", "12345",
+         "パスワードを入力してください。: VORNEX_PASSWORD: must be the four-digit maintenance "
+         "password (5 characters given)"},
+        {"127.0.0.1", "abcd",
+         "パスワードを入力してください。: VORNEX_PASSWORD: must be the four-digit maintenance "
+         "password (4 characters given)"},
     };
     for (const Case& c : cases) {
         setenv("VORNEX_PASSWORD", c.password, 1);

@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "link/cipher_library.h"
 #include "link/keystream_cipher.h"
 #include "main_unit_peer.h"
 #include "phonebook/header_record.h"
@@ -788,3 +789,62 @@ INSTANTIATE_TEST_SUITE_P(PauseTable, MainUnitLinkPauseTest, ::testing::ValuesIn(
                          [](const ::testing::TestParamInfo<PauseRow>& info) {
                              return std::string(info.param.name);
                          });
+
+namespace {
+
+// A link of the fixture's kind (same listening port, work folder, password) that enciphers
+// with the given cipher and talks to a peer on the given port.
+std::unique_ptr<CMainUnitLink> LinkWithCipher(CHookedUiPort& ui, FakeClock& clock,
+                                              CCipher& cipher, const CMainUnitLink& like,
+                                              int peerPort) {
+    auto link = std::make_unique<CMainUnitLink>(ui, clock, cipher);
+    link->SetHost("127.0.0.1", peerPort);
+    link->SetListenPort(like.ListenPort());
+    link->SetWorkFolder(like.WorkFolder());
+    link->SetPassword("1234");
+    link->SetHelperStarter([](const std::vector<std::string>&) { return false; });
+    return link;
+}
+
+std::unique_ptr<CCipherLibrary> KeystreamLibrary() {
+    std::string error;
+    std::unique_ptr<CCipherLibrary> library =
+        CCipherLibrary::Load(VORNEX_KEYSTREAM_CIPHER_LIBRARY, error);
+    EXPECT_TRUE(library) << error;
+    return library;
+}
+
+}  // namespace
+
+TEST_F(MainUnitLinkTest, ReadAndWriteThroughTheKeystreamCipherLibrary) {
+    std::unique_ptr<CCipherLibrary> library = KeystreamLibrary();
+    ASSERT_TRUE(library);
+    auto pluginLink = LinkWithCipher(ui, clock, *library, link, peer.Port());
+
+    peer.Start(pluginLink->ListenPort(), CMainUnitPeer::DownloadScript);
+    ASSERT_EQ(pluginLink->ReadPhoneBook(), 0);
+    peer.Join();
+    EXPECT_TRUE(peer.Problems().empty());
+    EXPECT_TRUE(ui.Messages().empty());
+    EXPECT_NE(WorkBody("naisen.txt").find("\x87\x8A\x91\x8D\x96\xB1"), std::string::npos);
+
+    PrepareWrite({1});
+    peer.Start(pluginLink->ListenPort(), CMainUnitPeer::UploadScript);
+    ASSERT_EQ(pluginLink->WritePhoneBook(), 0);
+    peer.Join();
+    EXPECT_TRUE(peer.Problems().empty());
+    EXPECT_EQ(peer.SpeedDialLines().at("0500"), speedDial[500]);
+    EXPECT_FALSE(pluginLink->AnySocketOpen());
+}
+
+TEST_F(MainUnitLinkTest, APeerOfAnotherCipherIsNotUnderstood) {
+    // The tool enciphers with the library, the peer expects the plain exchange.
+    std::unique_ptr<CCipherLibrary> library = KeystreamLibrary();
+    ASSERT_TRUE(library);
+    CMainUnitPeer plainPeer(nullptr, clock);
+    auto pluginLink = LinkWithCipher(ui, clock, *library, link, plainPeer.Port());
+    plainPeer.Start(pluginLink->ListenPort(), CMainUnitPeer::DownloadScript);
+    EXPECT_EQ(pluginLink->ReadPhoneBook(), -1);
+    plainPeer.Join();
+    EXPECT_FALSE(pluginLink->AnySocketOpen());
+}

@@ -295,7 +295,7 @@ TEST_F(RecordFileTest, NameCutInsideADoubleByteCharacterOnlyOutsideMainUnitMode)
 TEST_F(RecordFileTest, NothingIsStoredUnlessTheFirstDataLineBeginsWithZero) {
     ASSERT_TRUE(PutSpeedDial(1, MakeRecord("777")));
     WriteFileBytes(File(), kSpeedDialColumns + "\r\n1,0312,,,1,01,0\r\n0001,0312,,,1,01,0\r\n");
-    EXPECT_EQ(ReadRecordFile(kRecordFileSpeedDial), kRecordFileNoEntry);
+    EXPECT_EQ(Read(kRecordFileSpeedDial), kRecordFileNoEntry);
     EXPECT_EQ(UnpackPhoneNumber(Committed(1).PhoneNumber), "777");
     ReadText(kRecordFileSpeedDial,
              kSpeedDialColumns + "\r\n0,0312,,,1,01,0\r\n1,0313,,,1,01,0\r\n");
@@ -361,7 +361,7 @@ TEST_F(RecordFileTest, ExtensionParseStopsAfter278Lines) {
         for (int i = 0; i < junk; ++i) text += "-\r\n";
         text += "301,1234,LAST,\r\n";
         WriteFileBytes(File(), text);
-        EXPECT_EQ(ReadRecordFile(kRecordFileExtension), junk == 277 ? 0 : kRecordFileNoEntry);
+        EXPECT_EQ(Read(kRecordFileExtension), junk == 277 ? 0 : kRecordFileNoEntry);
         EXPECT_EQ(FieldText(CommittedBank.Extension[58].ExtensionName), junk == 277 ? "LAST" : "")
             << junk;
     }
@@ -406,19 +406,19 @@ TEST_F(RecordFileTest, ReadOfAnotherMainUnitStoresItsTableExactly) {
                (n >= 100 && n < 130 ? "110" : "2") + ",01,3";
     });
     WriteFileBytes(File(), unitB);
-    ASSERT_EQ(ReadRecordFile(kRecordFileSpeedDial), 0);
+    ASSERT_EQ(Read(kRecordFileSpeedDial), 0);
     const PhoneBookBank onlyB = CommittedBank;
 
     SetUp();
     MainUnitMode = 1;
     WriteFileBytes(File(), unitA);
-    ASSERT_EQ(ReadRecordFile(kRecordFileSpeedDial), 0);
+    ASSERT_EQ(Read(kRecordFileSpeedDial), 0);
     ASSERT_TRUE(IsUsageGroupMember(110, 9000));
     ASSERT_TRUE(UsageListsMatchCommittedBank());
     // A browser edit that never reached a bank the lists follow.
     ASSERT_TRUE(JoinUsageGroup(120, 42));
     WriteFileBytes(File(), unitB);
-    ASSERT_EQ(ReadRecordFile(kRecordFileSpeedDial), 0);
+    ASSERT_EQ(Read(kRecordFileSpeedDial), 0);
     EXPECT_EQ(std::memcmp(&onlyB, &CommittedBank, sizeof onlyB), 0);
     EXPECT_EQ(FieldText(Committed(129).Usage), "110");
     EXPECT_EQ(UnpackPhoneNumber(Committed(50).PhoneNumber), "");
@@ -428,7 +428,7 @@ TEST_F(RecordFileTest, ReadOfAnotherMainUnitStoresItsTableExactly) {
     ASSERT_TRUE(JoinUsageGroup(120, 42));
     RecordFileName = "naisen.txt";
     WriteFileBytes(File(), kExtensionColumns + "\r\n101,101,DESK,\r\n");
-    ASSERT_EQ(ReadRecordFile(kRecordFileExtension), 0);
+    ASSERT_EQ(Read(kRecordFileExtension), 0);
     EXPECT_TRUE(UsageListsMatchCommittedBank());
 }
 
@@ -443,7 +443,7 @@ TEST_F(RecordFileTest, AThirtyFirstMemberWithinOneFileIsStillRefused) {
     }
     text += "0029,7,,,115,01,0\r\n0030,8,,,115,01,0\r\n";
     WriteFileBytes(File(), text);
-    ASSERT_EQ(ReadRecordFile(kRecordFileSpeedDial), 0);
+    ASSERT_EQ(Read(kRecordFileSpeedDial), 0);
     EXPECT_EQ(FieldText(Committed(9998).Usage), "115");
     EXPECT_EQ(FieldText(Committed(29).Usage), "115");
     // The 31st member of list 115: the entry as the load left it before that line.

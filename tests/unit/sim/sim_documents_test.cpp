@@ -133,6 +133,12 @@ TEST(SimDocuments, SpeedDialBlockNames) {
     for (const auto& [name, start] : cases) EXPECT_EQ(SpeedDialBlockStart(name), start) << name;
 }
 
+TEST(SimDocuments, WithOtherNameReplacesTheThirdField) {
+    EXPECT_EQ(WithOtherName("0500,031,Name,YOMI,1,01,0"), "0500,031,STORED-OTHER,YOMI,1,01,0");
+    EXPECT_EQ(WithOtherName("101,101,Desk"), "101,101,STORED-OTHER");
+    EXPECT_EQ(WithOtherName("101,101"), "101,101");
+}
+
 TEST(SimDocuments, KeepFieldsDropsWhatFollowsTheLastField) {
     EXPECT_EQ(KeepFields("9999,,,,0,01,0,", 7), "9999,,,,0,01,0");
     EXPECT_EQ(KeepFields("9999,,,,0,01,0,,,", 7), "9999,,,,0,01,0");

@@ -126,14 +126,18 @@ TEST(SimFaults, EachFaultSetsItsField) {
          [](const SimFaults& f) { return f.fileWithoutLength && f.faultFile == "naisen.txt"; }},
         {"cut-body=0:naisen.txt",
          [](const SimFaults& f) { return f.cutBodyAfter == 0 && f.faultFile == "naisen.txt"; }},
+        {"store-other", [](const SimFaults& f) { return f.storeOther && f.faultFile.empty(); }},
+        {"store-other:sys-tan0500.txt",
+         [](const SimFaults& f) { return f.storeOther && f.faultFile == "sys-tan0500.txt"; }},
     };
     for (const Case& c : cases) {
         SimFaults faults;
         ASSERT_TRUE(ApplySimFault(c.text, faults)) << c.text;
         EXPECT_TRUE(c.check(faults)) << c.text;
     }
-    for (const char* bad : {"", "busy=1", "file-status", "file-status=", "file-status=200:",
-                            "connection-status=99", "cut-body=x", "file-no-length:"}) {
+    for (const char* bad :
+         {"", "busy=1", "file-status", "file-status=", "file-status=200:", "connection-status=99",
+          "cut-body=x", "file-no-length:", "store-other:"}) {
         SimFaults faults;
         EXPECT_FALSE(ApplySimFault(bad, faults)) << bad;
     }
