@@ -1,5 +1,7 @@
 #include "phonebook/extension_directory.h"
 
+#include <cstring>
+
 #include "phonebook/field_rules.h"
 #include "phonebook/fixed_field.h"
 
@@ -69,7 +71,10 @@ bool PutExtension(int position, const ExchangeRecord& input) {
         char c = record.PhoneNumber[i];
         entry.ExtensionNumber[i] = c == ',' ? ' ' : (c == ' ' ? '\0' : c);
     }
-    StoreShortText(entry.ExtensionName, record.Name, kExtensionTextLength);
+    // The name is cut to its ten bytes without splitting a double-byte character.
+    const std::string_view name(record.Name.data(),
+                                strnlen(record.Name.data(), record.Name.size()));
+    StoreShortText(entry.ExtensionName, record.Name, SjisCutLength(name, kExtensionTextLength));
     StoreShortText(entry.Reading, record.Reading, kExtensionTextLength);
     return true;
 }

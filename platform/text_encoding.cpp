@@ -2,7 +2,9 @@
 
 #include <iconv.h>
 
+#include <bitset>
 #include <cerrno>
+#include <mutex>
 #include <vector>
 
 namespace {
@@ -56,4 +58,150 @@ std::string Cp932ToUtf8Lossy(std::string_view cp932) {
 
 std::string Utf8ToCp932Lossy(std::string_view utf8) {
     return Convert("CP932", "UTF-8", utf8, true).value_or(std::string());
+}
+
+namespace {
+
+// First code point of the carriers: byte b (0x80-0xFF) is carried as U+F700 + b.
+constexpr unsigned kCarrierBase = 0xF700;
+
+// Which CP932 codes convert to Unicode and back unchanged: single bytes by their value, double
+// bytes by lead * 256 + trail. Built once, on first use.
+struct RoundTripTable {
+    std::bitset<256> single;
+    std::bitset<65536> twoByte;
+    // Codes that convert to Unicode at all (some of them come back as another code).
+    std::bitset<65536> twoByteDefined;
+};
+
+bool RoundTrips(iconv_t toUtf8, iconv_t toCp932, std::string_view code, bool& defined) {
+    char utf8[8];
+    char* in = const_cast<char*>(code.data());
+    size_t inLeft = code.size();
+    char* out = utf8;
+    size_t outLeft = sizeof utf8;
+    iconv(toUtf8, nullptr, nullptr, nullptr, nullptr);
+    defined = iconv(toUtf8, &in, &inLeft, &out, &outLeft) != static_cast<size_t>(-1) && inLeft == 0;
+    if (!defined) return false;
+    char back[8];
+    char* utf8In = utf8;
+    size_t utf8Left = sizeof utf8 - outLeft;
+    char* backOut = back;
+    size_t backLeft = sizeof back;
+    iconv(toCp932, nullptr, nullptr, nullptr, nullptr);
+    if (iconv(toCp932, &utf8In, &utf8Left, &backOut, &backLeft) == static_cast<size_t>(-1)) {
+        return false;
+    }
+    return std::string_view(back, sizeof back - backLeft) == code;
+}
+
+const RoundTripTable& Cp932RoundTrips() {
+    static RoundTripTable table;
+    static std::once_flag once;
+    std::call_once(once, [] {
+        iconv_t toUtf8 = iconv_open("UTF-8", "CP932");
+        iconv_t toCp932 = iconv_open("CP932", "UTF-8");
+        if (toUtf8 != reinterpret_cast<iconv_t>(-1) && toCp932 != reinterpret_cast<iconv_t>(-1)) {
+            bool defined = false;
+            for (unsigned byte = 0x80; byte <= 0xFF; ++byte) {
+                if (IsSjisLeadByte(static_cast<unsigned char>(byte))) continue;
+                const char code[1] = {static_cast<char>(byte)};
+                table.single[byte] = RoundTrips(toUtf8, toCp932, {code, 1}, defined);
+            }
+            for (unsigned lead = 0x81; lead <= 0xFC; ++lead) {
+                if (!IsSjisLeadByte(static_cast<unsigned char>(lead))) continue;
+                for (unsigned trail = 0x40; trail <= 0xFC; ++trail) {
+                    const char code[2] = {static_cast<char>(lead), static_cast<char>(trail)};
+                    const unsigned index = lead * 256 + trail;
+                    table.twoByte[index] = RoundTrips(toUtf8, toCp932, {code, 2}, defined);
+                    table.twoByteDefined[index] = defined;
+                }
+            }
+        }
+        if (toUtf8 != reinterpret_cast<iconv_t>(-1)) iconv_close(toUtf8);
+        if (toCp932 != reinterpret_cast<iconv_t>(-1)) iconv_close(toCp932);
+    });
+    return table;
+}
+
+void AppendCarrier(std::string& out, unsigned char byte) {
+    const unsigned code = kCarrierBase + byte;
+    out.push_back(static_cast<char>(0xE0 | (code >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+}
+
+// The byte a carrier at `at` stands for; -1 when no carrier starts there.
+int CarriedByteAt(std::string_view utf8, std::size_t at) {
+    if (at + 3 > utf8.size() || static_cast<unsigned char>(utf8[at]) != 0xEF) return -1;
+    const auto second = static_cast<unsigned char>(utf8[at + 1]);
+    const auto third = static_cast<unsigned char>(utf8[at + 2]);
+    if ((second != 0x9E && second != 0x9F) || (third & 0xC0) != 0x80) return -1;
+    const unsigned code = 0xF000 | ((second & 0x3Fu) << 6) | (third & 0x3Fu);
+    return static_cast<int>(code - kCarrierBase);
+}
+
+}  // namespace
+
+std::string Cp932ToCarriedUtf8(std::string_view cp932) {
+    const RoundTripTable& table = Cp932RoundTrips();
+    std::string out;
+    out.reserve(cp932.size() + cp932.size() / 2);
+    // Runs of characters that round-trip are converted in one go.
+    std::size_t runStart = 0;
+    auto flush = [&](std::size_t end) {
+        if (end > runStart) out += Cp932ToUtf8Lossy(cp932.substr(runStart, end - runStart));
+    };
+    std::size_t i = 0;
+    while (i < cp932.size()) {
+        const auto byte = static_cast<unsigned char>(cp932[i]);
+        if (byte < 0x80) {
+            ++i;
+            continue;
+        }
+        std::size_t width = 1;
+        bool converted = false;
+        if (IsSjisLeadByte(byte) && i + 1 < cp932.size()) {
+            const unsigned index = byte * 256u + static_cast<unsigned char>(cp932[i + 1]);
+            if (table.twoByte[index]) {
+                converted = true;
+                width = 2;
+            } else if (table.twoByteDefined[index]) {
+                width = 2;  // both bytes are carried, so that the trail byte is not read as a lead
+            }
+        } else if (!IsSjisLeadByte(byte)) {
+            converted = table.single[byte];
+        }
+        if (!converted) {
+            flush(i);
+            for (std::size_t k = 0; k < width; ++k) {
+                const auto carried = static_cast<unsigned char>(cp932[i + k]);
+                if (carried < 0x80) {
+                    out.push_back(static_cast<char>(carried));
+                } else {
+                    AppendCarrier(out, carried);
+                }
+            }
+            runStart = i + width;
+        }
+        i += width;
+    }
+    flush(cp932.size());
+    return out;
+}
+
+std::string CarriedUtf8ToCp932(std::string_view utf8) {
+    std::string out;
+    out.reserve(utf8.size());
+    std::size_t runStart = 0;
+    for (std::size_t i = 0; i < utf8.size(); ++i) {
+        const int carried = CarriedByteAt(utf8, i);
+        if (carried < 0) continue;
+        if (i > runStart) out += Utf8ToCp932Lossy(utf8.substr(runStart, i - runStart));
+        out.push_back(static_cast<char>(carried));
+        i += 2;
+        runStart = i + 1;
+    }
+    if (runStart < utf8.size()) out += Utf8ToCp932Lossy(utf8.substr(runStart));
+    return out;
 }

@@ -19,6 +19,17 @@ std::optional<std::string> Utf8ToCp932(std::string_view utf8);
 std::string Cp932ToUtf8Lossy(std::string_view cp932);
 std::string Utf8ToCp932Lossy(std::string_view utf8);
 
+// CP932 bytes to UTF-8 for a reader that must give every byte back as it stood. A character
+// that converts to Unicode and back to the same code is converted; every other byte (one CP932
+// does not define, or each byte of a character whose code comes back as another, like 0xED40
+// coming back as 0xFA5C) is carried as the private-use character U+F700 + byte, which no CP932
+// code maps to. Never fails.
+std::string Cp932ToCarriedUtf8(std::string_view cp932);
+
+// The way back: carried bytes become the bytes they carry, every other character as in
+// Utf8ToCp932Lossy.
+std::string CarriedUtf8ToCp932(std::string_view utf8);
+
 // True when the byte starts a double-byte Shift_JIS character (0x81-0x9F, 0xE0-0xFC).
 constexpr bool IsSjisLeadByte(unsigned char byte) {
     return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);

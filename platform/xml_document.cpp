@@ -37,7 +37,7 @@ bool IsCp932Name(std::string_view encoding) {
 }
 
 enum class Decoding {
-    Cp932,     // convert to UTF-8 ourselves, then parse ignoring the declaration
+    Cp932,     // convert to UTF-8 ourselves, carrying bytes, then parse ignoring the declaration
     AsParsed,  // let the parser follow the byte order mark or the declaration
 };
 
@@ -113,7 +113,8 @@ std::string CXmlElementList::Text(std::size_t index) const {
     if (index >= m_nodes.size()) return {};
     std::string utf8;
     AppendText(m_nodes[index], utf8);
-    return Utf8ToCp932Lossy(TrimXmlBlanks(utf8));
+    return m_carried ? CarriedUtf8ToCp932(TrimXmlBlanks(utf8))
+                     : Utf8ToCp932Lossy(TrimXmlBlanks(utf8));
 }
 
 int CXmlDocument::Load(const std::filesystem::path& path) {
@@ -144,13 +145,11 @@ int CXmlDocument::LoadFromBytes(std::string_view bytes) {
 int CXmlDocument::Parse(std::string bytes) {
     const char* encoding = nullptr;
     int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
-    if (ChooseDecoding(bytes) == Decoding::Cp932) {
-        std::optional<std::string> utf8 = Cp932ToUtf8(bytes);
-        if (!utf8) {
-            m_strLastError = "the file is not valid Shift_JIS text";
-            return 0;
-        }
-        bytes = std::move(*utf8);
+    const bool carried = ChooseDecoding(bytes) == Decoding::Cp932;
+    if (carried) {
+        // Every byte of the text comes back as it stood: a name with 0xED40 or a stray byte
+        // goes back to the main unit unchanged instead of changing or failing the document.
+        bytes = Cp932ToCarriedUtf8(bytes);
         encoding = "UTF-8";
         options |= XML_PARSE_IGNORE_ENC;
     }
@@ -180,6 +179,7 @@ int CXmlDocument::Parse(std::string bytes) {
         return 0;
     }
     m_doc.reset(doc, xmlFreeDoc);
+    m_carried = carried;
     m_nLastError = 0;
     m_strLastError.clear();
     return 1;
@@ -189,7 +189,9 @@ CXmlElementList CXmlDocument::ElementsByTagName(std::string_view name) const {
     CXmlElementList list;
     if (!m_doc) return list;
     list.m_doc = m_doc;
-    CollectElements(xmlDocGetRootElement(m_doc.get()), Cp932ToUtf8Lossy(name), list.m_nodes);
+    list.m_carried = m_carried;
+    CollectElements(xmlDocGetRootElement(m_doc.get()),
+                    m_carried ? Cp932ToCarriedUtf8(name) : Cp932ToUtf8Lossy(name), list.m_nodes);
     return list;
 }
 

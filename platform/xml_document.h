@@ -8,7 +8,9 @@
 //
 // Decoding: a document that declares "Shift_JIS" (or another name of the same code page), and a
 // document without a declaration, is read as CP932, so that ①, ㈱, ～ and the other characters
-// Japanese business names use load. Other declared encodings are read as declared.
+// Japanese business names use load; its text comes back byte for byte as it stood, also codes
+// that Unicode would change (0xED40, 0x8790) and bytes CP932 does not define. Other declared
+// encodings are read as declared and converted to CP932.
 //
 // Safety: the reader never touches the network, loads no external DTD and expands no entity of
 // the document's own DTD (a reference to one contributes nothing to the text). The predefined
@@ -16,7 +18,7 @@
 //
 // Text: the concatenated text and CDATA content of the element and its descendants, line ends
 // as LF, with leading and trailing blanks, TABs, CRs and LFs removed and the white space inside
-// kept; characters that CP932 cannot hold become '?'.
+// kept; characters that CP932 cannot hold (in a document of another encoding) become '?'.
 #pragma once
 
 #include <cstddef>
@@ -41,6 +43,7 @@ class CXmlElementList {
     friend class CXmlDocument;
     std::shared_ptr<_xmlDoc> m_doc;
     std::vector<const _xmlNode*> m_nodes;
+    bool m_carried = false;
 };
 
 class CXmlDocument {
@@ -67,6 +70,8 @@ class CXmlDocument {
 
     std::filesystem::path m_path;
     std::shared_ptr<_xmlDoc> m_doc;
+    // True when the document was read as CP932 with its bytes carried through the parser.
+    bool m_carried = false;
     int m_nLastError = 0;
     std::string m_strLastError;
 };

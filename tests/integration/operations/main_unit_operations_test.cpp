@@ -8,6 +8,8 @@
 #include "integration/sim/sim_transfer_fixture.h"
 #include "interpreter/data_image.h"
 #include "link/file_list.h"
+#include "phonebook/extension_directory.h"
+#include "phonebook/local_files.h"
 #include "phonebook/phone_book_bank.h"
 #include "phonebook/record_buffer.h"
 #include "phonebook/record_file.h"
@@ -93,13 +95,60 @@ void WriteMainUnitData(const std::filesystem::path& folder, int first, const cha
     for (int n = first; n < first + 30; ++n) {
         ASSERT_TRUE(PutSpeedDial(n, MakeRecord("06" + std::to_string(n), name, "", "110")));
     }
-    WorkFolder = folder.string() + "/";
-    MainUnitMode = 1;
-    RecordFileName = "sys-tan.txt";
-    ASSERT_EQ(WriteRecordFile(kRecordFileSpeedDial, clock), 0);
-    MainUnitMode = 0;
-    RecordFileName = "naisen.txt";
-    ASSERT_EQ(WriteRecordFile(kRecordFileExtension, clock), 0);
+    ASSERT_EQ(WriteRecordFileAt(folder, "sys-tan.txt", kRecordFileSpeedDial, 1, clock), 0);
+    ASSERT_EQ(WriteRecordFileAt(folder, "naisen.txt", kRecordFileExtension, 0, clock), 0);
+}
+
+std::string ExtensionName(int slot) {
+    const ExtensionEntry& entry = CommittedBank.Extension[static_cast<std::size_t>(slot)];
+    return std::string(entry.ExtensionName.data(),
+                       strnlen(entry.ExtensionName.data(), entry.ExtensionName.size()));
+}
+
+TEST_F(MainUnitOperationsTest, NamesKeepTheirBytesThroughReadSaveLoadAndWrite) {
+    // 髙 as 0xED40 and as 0xFA5C, ≒ as 0x8790, and a byte CP932 does not define.
+    const std::string name = "\xED\x40\xFA\x5C\x87\x90\xA0";
+    const std::string shortName = "\xED\x40\x87\x90\xA0";
+    InitialiseDataImage();
+    ASSERT_TRUE(PutSpeedDial(5, MakeRecord("0312", name)));
+    ASSERT_TRUE(PutExtension(101, MakeRecord("101", shortName, "")));
+    ASSERT_EQ(WriteRecordFileAt(m_simDir.Path(), "sys-tan.txt", kRecordFileSpeedDial, 1, m_clock),
+              0);
+    ASSERT_EQ(WriteRecordFileAt(m_simDir.Path(), "naisen.txt", kRecordFileExtension, 0, m_clock),
+              0);
+    StartSim(Options());
+    auto link = MakeLink();
+
+    InitialiseDataImage();
+    ASSERT_EQ(ReadPhoneBookFromMainUnit(*link, Folder(), kPassword, m_clock), 0);
+    ASSERT_EQ(Name(CommittedBank, 5), name);
+    ASSERT_EQ(ExtensionName(0), shortName);
+
+    ASSERT_EQ(SaveLocalFile(m_toolDir / "book.dat3", kLocalFileSpeedDial, m_ui, m_clock, {}), 1);
+    ASSERT_EQ(SaveLocalFile(m_toolDir / "book.dat4", kLocalFileExtension, m_ui, m_clock, {}), 1);
+    EXPECT_NE(ReadFileBytes(m_toolDir / "book.dat3").find("," + name + ","), std::string::npos);
+    EXPECT_NE(ReadFileBytes(m_toolDir / "book.dat4").find("," + shortName + ","),
+              std::string::npos);
+    InitialiseDataImage();
+    ASSERT_EQ(LoadLocalFile(m_toolDir / "book.dat3", kLocalFileSpeedDial, m_ui), 1);
+    ASSERT_EQ(LoadLocalFile(m_toolDir / "book.dat4", kLocalFileExtension, m_ui), 1);
+    ASSERT_EQ(Name(CommittedBank, 5), name);
+    ASSERT_EQ(ExtensionName(0), shortName);
+
+    // Copies the main unit does not have yet go out with the write and come back with a read.
+    CommittedBank.SpeedDial[7] = CommittedBank.SpeedDial[5];
+    CommittedBank.Extension[1].ExtensionName = CommittedBank.Extension[0].ExtensionName;
+    g_bWriteSel[0] = 1;   // the block of 0000-0499
+    g_bWriteSel[20] = 1;  // the extension directory
+    ASSERT_EQ(CreatePhoneBookUploadFiles(*link, Folder(), kPassword, m_clock), 0);
+    ASSERT_EQ(SendPhoneBookToMainUnit(*link), 0);
+    WaitForSessions(2);
+    InitialiseDataImage();
+    ASSERT_EQ(ReadPhoneBookFromMainUnit(*link, Folder(), kPassword, m_clock), 0);
+    EXPECT_EQ(Name(CommittedBank, 5), name);
+    EXPECT_EQ(Name(CommittedBank, 7), name);
+    EXPECT_EQ(ExtensionName(0), shortName);
+    EXPECT_EQ(ExtensionName(1), shortName);
 }
 
 TEST_F(MainUnitOperationsTest, ReadOfASecondMainUnitStoresItsPhoneBookExactly) {

@@ -85,6 +85,24 @@ TEST_F(ExtensionTest, PutAppliesTheFieldRules) {
     EXPECT_EQ(FieldText(entry.Reading), "ABCDEFGHIJ");
 }
 
+TEST_F(ExtensionTest, NameCutToTenBytesKeepsDoubleByteCharactersWhole) {
+    struct Case {
+        std::string name;
+        std::string stored;
+    };
+    const Case cases[] = {
+        // 東京 twice and a half: the tenth byte would begin a character.
+        {"A\x93\x8C\x8B\x9E\x93\x8C\x8B\x9E\x93\x8C", "A\x93\x8C\x8B\x9E\x93\x8C\x8B\x9E"},
+        {"\x93\x8C\x8B\x9E\x93\x8C\x8B\x9E\x93\x8C\x8B\x9E",
+         "\x93\x8C\x8B\x9E\x93\x8C\x8B\x9E\x93\x8C"},
+        {"ABCDEFGHIJKL", "ABCDEFGHIJ"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(PutExtension(101, ExtRecord("101", c.name, "")));
+        EXPECT_EQ(FieldText(CommittedBank.Extension[0].ExtensionName), c.stored) << c.name;
+    }
+}
+
 TEST_F(ExtensionTest, GetStopsTheExtensionNumberAtC) {
     SetFieldText(CommittedBank.Extension[0].ExtensionNumber, "12c4");
     EXPECT_EQ(FieldText(GetExt(101).PhoneNumber), "12");

@@ -15,12 +15,36 @@ TEST(TextEncoding, Cp932CharactersOfBusinessNamesRoundTrip) {
 }
 
 TEST(TextEncoding, InvalidInputIsRefusedOrReplaced) {
-    EXPECT_FALSE(Cp932ToUtf8("\x81").has_value());         // lead byte without trail byte
-    EXPECT_FALSE(Utf8ToCp932("\xC3").has_value());         // cut UTF-8 sequence
+    EXPECT_FALSE(Cp932ToUtf8("\x81").has_value());              // lead byte without trail byte
+    EXPECT_FALSE(Utf8ToCp932("\xC3").has_value());              // cut UTF-8 sequence
     EXPECT_FALSE(Utf8ToCp932("\xF0\x9F\x98\x80").has_value());  // emoji: not in CP932
     EXPECT_EQ(Cp932ToUtf8Lossy("A\x81"), "A?");
     EXPECT_EQ(Utf8ToCp932Lossy("A\xF0\x9F\x98\x80Z").front(), 'A');
     EXPECT_EQ(Utf8ToCp932Lossy("A\xF0\x9F\x98\x80Z").back(), 'Z');
+}
+
+TEST(TextEncoding, CarriedTextGivesEveryByteBack) {
+    // Codes that Unicode changes (0xED40 comes back as 0xFA5C, 0x8790 as 0x81E0), bytes CP932
+    // does not define, a lead byte without its trail, between ordinary characters.
+    const std::string cases[] = {"\xED\x40",
+                                 "\xFA\x5C",
+                                 "\x87\x90",
+                                 "\xA0",
+                                 "A\x81",
+                                 "\x81 B",
+                                 "\x80\xFD\xFE\xFF",
+                                 "\xED\x40\x87\x90\xA0\xFA\x5C",
+                                 kCp932 + "\xED\x40" + kCp932,
+                                 "\x81\x87\x90",
+                                 "plain ASCII, <a> & b"};
+    for (const std::string& bytes : cases) {
+        const std::string utf8 = Cp932ToCarriedUtf8(bytes);
+        EXPECT_EQ(CarriedUtf8ToCp932(utf8), bytes) << utf8;
+    }
+    // Characters that come back unchanged are real characters, so a parser sees them as text.
+    EXPECT_EQ(Cp932ToCarriedUtf8(kCp932), kUtf8);
+    EXPECT_EQ(Cp932ToCarriedUtf8("\xED\x40"), "\xEF\x9F\xAD\x40");  // U+F7ED, then '@'
+    EXPECT_EQ(CarriedUtf8ToCp932(kUtf8), kCp932);
 }
 
 TEST(TextEncoding, LeadByteRanges) {
@@ -28,7 +52,7 @@ TEST(TextEncoding, LeadByteRanges) {
         unsigned char byte;
         bool lead;
     };
-    const Case cases[] = {{0x40, false}, {0x80, false}, {0x81, true}, {0x9F, true},
+    const Case cases[] = {{0x40, false}, {0x80, false}, {0x81, true},  {0x9F, true},
                           {0xA0, false}, {0xB1, false}, {0xDF, false}, {0xE0, true},
                           {0xFC, true},  {0xFD, false}, {0xFF, false}};
     for (const Case& c : cases) EXPECT_EQ(IsSjisLeadByte(c.byte), c.lead) << int(c.byte);

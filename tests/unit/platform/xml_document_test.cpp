@@ -42,6 +42,18 @@ TEST_F(XmlDocumentTest, Cp932CharactersSurviveWithDeclarationOrWithout) {
     }
 }
 
+TEST_F(XmlDocumentTest, ShiftJisTextComesBackByteForByte) {
+    // 髙 as 0xED40 and as 0xFA5C, ≒ as 0x8790, a byte CP932 does not define, a lone lead byte.
+    const std::string name = "\xED\x40\xFA\x5C\x87\x90\xA0\x93\x8C";
+    for (const std::string& decl : {kSjisDecl, std::string()}) {
+        ASSERT_EQ(
+            LoadBytes(decl + "<root><systan>0000,1," + name + ",</systan><a>x\x87</a></root>"), 1)
+            << m_doc.LastErrorText();
+        EXPECT_EQ(m_doc.FirstElementText("systan"), "0000,1," + name + ",");
+        EXPECT_EQ(m_doc.FirstElementText("a"), "x\x87");
+    }
+}
+
 TEST_F(XmlDocumentTest, OtherDeclaredEncodingsAreReadAsDeclaredAndHandedBackAsCp932) {
     // ① and ～ written as UTF-8 in a UTF-8 document.
     ASSERT_EQ(
@@ -119,7 +131,6 @@ TEST_F(XmlDocumentTest, FailedLoadsReturnZeroAndDropTheEarlierDocument) {
     const Case cases[] = {
         {"bare ampersand in a name", kSjisDecl + "<root><systan>0000,1,A&B,</systan></root>"},
         {"unclosed element", "<root><systan>0000</root>"},
-        {"not CP932 (lone lead byte at the end)", kSjisDecl + "<root>\x87</root>"},
         {"empty file", ""},
         {"two roots", "<a/><b/>"},
     };
