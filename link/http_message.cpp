@@ -1,6 +1,8 @@
 #include "link/http_message.h"
 
+#include <array>
 #include <cstdio>
+#include <utility>
 
 #include "link/base64.h"
 
@@ -18,44 +20,6 @@ char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 
 
 bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
     return text.size() >= prefix.size() && EqualsNoCase(text.substr(0, prefix.size()), prefix);
-}
-
-int HexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-std::string UrlDecode(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        char c = text[i];
-        if (c == '+') {
-            out += ' ';
-        } else if (c == '%' && i + 2 < text.size() && HexValue(text[i + 1]) >= 0 &&
-                   HexValue(text[i + 2]) >= 0) {
-            out += static_cast<char>(HexValue(text[i + 1]) * 16 + HexValue(text[i + 2]));
-            i += 2;
-        } else {
-            // Also a "%" without two hexadecimal digits after it: kept as it is.
-            out += c;
-        }
-    }
-    return out;
-}
-
-// The decimal value of a Content-Length text; false unless it is 1 to 9 digits.
-bool ParseContentLength(std::string_view text, int& value) {
-    if (text.empty() || text.size() > kMaxContentLengthDigits) return false;
-    int result = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9') return false;
-        result = result * 10 + (c - '0');
-    }
-    value = result;
-    return true;
 }
 
 }  // namespace
@@ -97,43 +61,71 @@ std::string BuildAuthorisedFileRequest(std::string_view fileName, std::string_vi
     return text;
 }
 
-std::string_view StatusReasonText(int statusCode) {
-    switch (statusCode) {
-        case 200:
-            return "200 OK";
-        case 201:
-            return "201 Created";
-        case 202:
-            return "202 Accepted";
-        case 204:
-            return "204 No Content";
-        case 300:
-            return "300 Multiple Choices";
-        case 301:
-            return "301 Moved Permanently";
-        case 302:
-            return "302 Moved Temporarily";
-        case 304:
-            return "304 Not Modified";
-        case 400:
-            return "400 Bad Request";
-        case 401:
-            return "401 Unauthorized";
-        case 403:
-            return "403 Forbidden";
-        case 404:
-            return "404 Not Found";
-        case 408:
-            return "408 Request Time-out";
-        case 501:
-            return "501 Not Implemented";
-        case 502:
-            return "502 Bad Gateway";
-        case 503:
-            return "503 Service Unavailable";
-        default:
-            return "500 Internal Server Error";
+std::optional<std::string_view> KnownStatusText(int statusCode) {
+    static constexpr std::array<std::pair<int, std::string_view>, 17> kTexts = {{
+        {200, "200 OK"},
+        {201, "201 Created"},
+        {202, "202 Accepted"},
+        {204, "204 No Content"},
+        {300, "300 Multiple Choices"},
+        {301, "301 Moved Permanently"},
+        {302, "302 Moved Temporarily"},
+        {304, "304 Not Modified"},
+        {400, "400 Bad Request"},
+        {401, "401 Unauthorized"},
+        {403, "403 Forbidden"},
+        {404, "404 Not Found"},
+        {408, "408 Request Time-out"},
+        {500, "500 Internal Server Error"},
+        {501, "501 Not Implemented"},
+        {502, "502 Bad Gateway"},
+        {503, "503 Service Unavailable"},
+    }};
+    for (const auto& [code, text] : kTexts) {
+        if (code == statusCode) return text;
     }
+    return std::nullopt;
+}
+
+std::string_view StatusReasonText(int statusCode) {
+    return KnownStatusText(statusCode).value_or("500 Internal Server Error");
+}
+
+int HexDigitValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+std::string UrlDecode(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (c == '+') {
+            out += ' ';
+        } else if (c == '%' && i + 2 < text.size() && HexDigitValue(text[i + 1]) >= 0 &&
+                   HexDigitValue(text[i + 2]) >= 0) {
+            out += static_cast<char>(HexDigitValue(text[i + 1]) * 16 + HexDigitValue(text[i + 2]));
+            i += 2;
+        } else {
+            // Also a "%" without two hexadecimal digits after it: kept as it is.
+            out += c;
+        }
+    }
+    return out;
+}
+
+bool ParseContentLength(std::string_view text, int& value) {
+    if (text.empty() || text.size() > kMaxContentLengthDigits) return false;
+    int result = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return false;
+        result = result * 10 + (c - '0');
+    }
+    value = result;
+    return true;
 }
 
 std::string BuildResponse(int statusCode, int contentLength) {
@@ -257,8 +249,8 @@ bool ParseCryptoKey(std::string_view hexDigits, CipherKeyArea& keyArea) {
     if (hexDigits.size() != keyArea.size() * 2) return false;
     CipherKeyArea parsed{};
     for (std::size_t i = 0; i < parsed.size(); ++i) {
-        int high = HexValue(hexDigits[2 * i]);
-        int low = HexValue(hexDigits[2 * i + 1]);
+        int high = HexDigitValue(hexDigits[2 * i]);
+        int low = HexDigitValue(hexDigits[2 * i + 1]);
         if (high < 0 || low < 0) return false;
         parsed[i] = static_cast<unsigned char>(high * 16 + low);
     }

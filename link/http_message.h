@@ -6,6 +6,7 @@
 // CTcpSocket::SendLine, whose own CR LF closes the header block.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -55,6 +56,18 @@ std::string BuildAuthorisedFileRequest(std::string_view fileName, std::string_vi
 // The reason text with its code ("404 Not Found"); unknown codes give
 // "500 Internal Server Error".
 std::string_view StatusReasonText(int statusCode);
+// The same text; nullopt for a code the table does not hold (the editor's server has a default
+// of its own).
+std::optional<std::string_view> KnownStatusText(int statusCode);
+
+// Text rules of HTTP shared with the editor's own server.
+// The value of a hexadecimal digit (either case); -1 for any other character.
+int HexDigitValue(char c);
+// '+' becomes a space and '%' with two hexadecimal digits (either case) that byte; every other
+// byte, also a '%' without two digits after it, stays as it is.
+std::string UrlDecode(std::string_view text);
+// The value of a Content-Length text; false unless it is 1 to 9 decimal digits.
+bool ParseContentLength(std::string_view text, int& value);
 // The tool's response: status line, Accept-Encoding, Connection and Content-Length. A 200 carries
 // the given length (no digits when negative); every other status the fixed length 0.
 std::string BuildResponse(int statusCode, int contentLength);

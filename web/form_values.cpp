@@ -1,19 +1,13 @@
 #include "web/form_values.h"
 
+#include "link/http_message.h"
 #include "phonebook/field_rules.h"
 
 namespace {
 
-int HexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
 bool IsEscape(std::string_view value, std::size_t i) {
-    return value[i] == '%' && i + 2 < value.size() && HexValue(value[i + 1]) >= 0 &&
-           HexValue(value[i + 2]) >= 0;
+    return value[i] == '%' && i + 2 < value.size() && HexDigitValue(value[i + 1]) >= 0 &&
+           HexDigitValue(value[i + 2]) >= 0;
 }
 
 std::string Decode(std::string_view value, bool name) {
@@ -26,7 +20,8 @@ std::string Decode(std::string_view value, bool name) {
         if (name && (c == ',' || c == '<' || c == '>' || c == '\t')) break;
         if (IsEscape(value, i)) {
             if (name && pieces >= 20) break;
-            text += static_cast<char>(HexValue(value[i + 1]) * 16 + HexValue(value[i + 2]));
+            text +=
+                static_cast<char>(HexDigitValue(value[i + 1]) * 16 + HexDigitValue(value[i + 2]));
             i += 2;
             ++pieces;
             inRun = false;

@@ -7,13 +7,6 @@
 
 namespace {
 
-int HexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
 std::string_view Trimmed(std::string_view text) {
     auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
     while (!text.empty() && blank(text.front())) text.remove_prefix(1);
@@ -33,17 +26,6 @@ bool HasParentSegment(std::string_view path) {
     return false;
 }
 
-bool ParseContentLength(std::string_view text, int& value) {
-    if (text.empty() || text.size() > kMaxContentLengthText) return false;
-    int result = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9') return false;
-        result = result * 10 + (c - '0');
-    }
-    value = result;
-    return true;
-}
-
 }  // namespace
 
 int RequestMethod(std::string_view requestLine) {
@@ -51,24 +33,6 @@ int RequestMethod(std::string_view requestLine) {
     if (requestLine.starts_with("POST")) return kHttpPost;
     if (requestLine.starts_with("HEAD")) return kHttpHead;
     return kHttpOther;
-}
-
-std::string UrlDecode(std::string_view text) {
-    std::string decoded;
-    decoded.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        char c = text[i];
-        if (c == '+') {
-            decoded += ' ';
-        } else if (c == '%' && i + 2 < text.size() && HexValue(text[i + 1]) >= 0 &&
-                   HexValue(text[i + 2]) >= 0) {
-            decoded += static_cast<char>(HexValue(text[i + 1]) * 16 + HexValue(text[i + 2]));
-            i += 2;
-        } else {
-            decoded += c;
-        }
-    }
-    return decoded;
 }
 
 bool ParseRequestTarget(std::string_view requestLine, RequestTarget& target) {

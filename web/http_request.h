@@ -11,15 +11,10 @@ constexpr int kHttpGet = 1;
 constexpr int kHttpPost = 2;
 constexpr int kHttpHead = 3;
 
-constexpr std::size_t kMaxRequestPath = 259;      // longest decoded request path served
-constexpr std::size_t kMaxContentLengthText = 9;  // longest Content-Length value accepted
+constexpr std::size_t kMaxRequestPath = 259;  // longest decoded request path served
 
 // 1 for a line beginning with "GET", 2 "POST", 3 "HEAD", otherwise 0.
 int RequestMethod(std::string_view requestLine);
-
-// '+' becomes a space and '%' with two hexadecimal digits (either case) that byte; every other
-// byte stays as it is.
-std::string UrlDecode(std::string_view text);
 
 struct RequestTarget {
     // URL-decoded, every '/' turned into '\\' ("\\hoshu\\16tansyuku_01m.js").

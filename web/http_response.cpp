@@ -1,7 +1,8 @@
 #include "web/http_response.h"
 
 #include <array>
-#include <utility>
+
+#include "link/http_message.h"
 
 int ContentKindOfName(std::string_view name) {
     std::size_t dot = name.rfind('.');
@@ -27,30 +28,7 @@ std::string_view ContentTypeText(int kind) {
     return kTypes[static_cast<std::size_t>(kind - 1)];
 }
 
-std::string_view StatusText(int status) {
-    static constexpr std::array<std::pair<int, std::string_view>, 16> kTexts = {{
-        {200, "200 OK"},
-        {201, "201 Created"},
-        {202, "202 Accepted"},
-        {204, "204 No Content"},
-        {300, "300 Multiple Choices"},
-        {301, "301 Moved Permanently"},
-        {302, "302 Moved Temporarily"},
-        {304, "304 Not Modified"},
-        {400, "400 Bad Request"},
-        {401, "401 Unauthorized"},
-        {403, "403 Forbidden"},
-        {404, "404 Not Found"},
-        {500, "500 Internal Server Error"},
-        {501, "501 Not Implemented"},
-        {502, "502 Bad Gateway"},
-        {503, "503 Service Unavailable"},
-    }};
-    for (const auto& [code, text] : kTexts) {
-        if (code == status) return text;
-    }
-    return "200 OK";
-}
+std::string_view StatusText(int status) { return KnownStatusText(status).value_or("200 OK"); }
 
 std::string HttpDateText(std::time_t time) {
     std::tm parts{};

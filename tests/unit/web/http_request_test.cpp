@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "link/http_message.h"
 #include "web/http_response.h"
 #include "web/page_list.h"
 
