@@ -5,40 +5,56 @@
 #include <bitset>
 #include <cerrno>
 #include <mutex>
-#include <vector>
 
 namespace {
 
-// One conversion through iconv. With lossy set, a byte sequence that cannot be converted is
-// replaced by '?' and the conversion goes on after it.
+// One iconv conversion descriptor, open for as many texts as its owner converts.
+class CConverter {
+  public:
+    CConverter(const char* to, const char* from) : m_cd(iconv_open(to, from)) {}
+    ~CConverter() {
+        if (Usable()) iconv_close(m_cd);
+    }
+    CConverter(const CConverter&) = delete;
+    CConverter& operator=(const CConverter&) = delete;
+
+    bool Usable() const { return m_cd != reinterpret_cast<iconv_t>(-1); }
+
+    // Appends the converted text to `out`. With lossy set, a byte sequence that cannot be
+    // converted is replaced by '?' and the conversion goes on after it; without, false at the
+    // first such sequence.
+    bool Append(std::string_view in, bool lossy, std::string& out) {
+        if (!Usable()) return false;
+        iconv(m_cd, nullptr, nullptr, nullptr, nullptr);
+        char chunk[4096];
+        char* inPtr = const_cast<char*>(in.data());
+        size_t inLeft = in.size();
+        while (inLeft > 0) {
+            char* outPtr = chunk;
+            size_t outLeft = sizeof chunk;
+            size_t rc = iconv(m_cd, &inPtr, &inLeft, &outPtr, &outLeft);
+            out.append(chunk, sizeof chunk - outLeft);
+            if (rc != static_cast<size_t>(-1) || errno == E2BIG) continue;
+            if (!lossy) return false;
+            // EILSEQ or EINVAL (truncated sequence at the end): skip one byte.
+            out.push_back('?');
+            ++inPtr;
+            --inLeft;
+            iconv(m_cd, nullptr, nullptr, nullptr, nullptr);
+        }
+        return true;
+    }
+
+  private:
+    iconv_t m_cd;
+};
+
+// One conversion of a whole text.
 std::optional<std::string> Convert(const char* to, const char* from, std::string_view in,
                                    bool lossy) {
-    iconv_t cd = iconv_open(to, from);
-    if (cd == reinterpret_cast<iconv_t>(-1)) return std::nullopt;
+    CConverter converter(to, from);
     std::string out;
-    std::vector<char> chunk(4 * in.size() + 16);
-    char* inPtr = const_cast<char*>(in.data());
-    size_t inLeft = in.size();
-    bool ok = true;
-    while (inLeft > 0) {
-        char* outPtr = chunk.data();
-        size_t outLeft = chunk.size();
-        size_t rc = iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft);
-        out.append(chunk.data(), chunk.size() - outLeft);
-        if (rc != static_cast<size_t>(-1)) continue;
-        if (errno == E2BIG) continue;
-        if (!lossy) {
-            ok = false;
-            break;
-        }
-        // EILSEQ or EINVAL (truncated sequence at the end): skip one byte.
-        out.push_back('?');
-        ++inPtr;
-        --inLeft;
-        iconv(cd, nullptr, nullptr, nullptr, nullptr);
-    }
-    iconv_close(cd);
-    if (!ok) return std::nullopt;
+    if (!converter.Append(in, lossy, out)) return std::nullopt;
     return out;
 }
 
@@ -145,12 +161,13 @@ int CarriedByteAt(std::string_view utf8, std::size_t at) {
 
 std::string Cp932ToCarriedUtf8(std::string_view cp932) {
     const RoundTripTable& table = Cp932RoundTrips();
+    CConverter toUtf8("UTF-8", "CP932");
     std::string out;
     out.reserve(cp932.size() + cp932.size() / 2);
     // Runs of characters that round-trip are converted in one go.
     std::size_t runStart = 0;
     auto flush = [&](std::size_t end) {
-        if (end > runStart) out += Cp932ToUtf8Lossy(cp932.substr(runStart, end - runStart));
+        if (end > runStart) toUtf8.Append(cp932.substr(runStart, end - runStart), true, out);
     };
     std::size_t i = 0;
     while (i < cp932.size()) {
@@ -191,17 +208,20 @@ std::string Cp932ToCarriedUtf8(std::string_view cp932) {
 }
 
 std::string CarriedUtf8ToCp932(std::string_view utf8) {
+    CConverter toCp932("CP932", "UTF-8");
     std::string out;
     out.reserve(utf8.size());
     std::size_t runStart = 0;
-    for (std::size_t i = 0; i < utf8.size(); ++i) {
+    // Every carrier begins with 0xEF, which only ever begins a character in UTF-8.
+    for (std::size_t i = utf8.find('\xEF'); i != std::string_view::npos;
+         i = utf8.find('\xEF', i + 1)) {
         const int carried = CarriedByteAt(utf8, i);
         if (carried < 0) continue;
-        if (i > runStart) out += Utf8ToCp932Lossy(utf8.substr(runStart, i - runStart));
+        if (i > runStart) toCp932.Append(utf8.substr(runStart, i - runStart), true, out);
         out.push_back(static_cast<char>(carried));
         i += 2;
         runStart = i + 1;
     }
-    if (runStart < utf8.size()) out += Utf8ToCp932Lossy(utf8.substr(runStart));
+    if (runStart < utf8.size()) toCp932.Append(utf8.substr(runStart), true, out);
     return out;
 }
