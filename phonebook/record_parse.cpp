@@ -5,12 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "phonebook/column_lines.h"
 #include "phonebook/dial_code.h"
 #include "phonebook/extension_directory.h"
 #include "phonebook/field_rules.h"
 #include "phonebook/fixed_field.h"
 #include "phonebook/speed_dial.h"
 #include "phonebook/usage_group_list.h"
+#include "platform/text_encoding.h"
 
 namespace {
 
@@ -149,9 +151,12 @@ int ParseSpeedDialText(std::string_view text, int mainUnitMode) {
 }
 
 int ParseExtensionText(std::string_view text) {
+    // A speed-dial table is no extension directory, although its lines 0101-0120 and 0301-0312
+    // would read as extension positions.
+    static const std::string speedDialColumns = Utf8ToCp932Lossy(kSpeedDialColumnLine);
     int stored = 0;
     std::size_t pos = 0;
-    NextRecordLine(text, pos);  // the column line
+    if (NextRecordLine(text, pos) == speedDialColumns) return 0;
     for (int lines = 0; lines < kMaxExtensionLines && pos < text.size(); ++lines) {
         int position = 0;
         ExchangeRecord record;

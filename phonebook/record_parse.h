@@ -24,7 +24,8 @@ constexpr int kMaxExtensionLines = 278;
 int ParseSpeedDialText(std::string_view text, int mainUnitMode);
 
 // Extension text: a column line, then at most 278 lines "position,number,name,reading". Lines
-// for positions 121-299 store nothing and are not counted.
+// for positions 121-299 store nothing and are not counted; a text whose column line is that of
+// a speed-dial table stores nothing.
 int ParseExtensionText(std::string_view text);
 
 // The line at `pos` without its CR LF (a lone CR is data), cut to 5,000 characters; `pos` moves

@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/xml_document.h"
 #include "phone_book_fixture.h"
 #include "phonebook/column_lines.h"
 #include "phonebook/extension_directory.h"
 #include "phonebook/speed_dial.h"
 #include "platform/temp_file.h"
 #include "platform/text_encoding.h"
+#include "platform/xml_document.h"
 #include "support/fake_clock.h"
 #include "support/file_size_limit.h"
 #include "support/read_only_folder.h"
@@ -351,6 +351,7 @@ TEST_F(LocalFilesTest, FilesThatHoldNoTableAreNoSource) {
         {"from0010.csv", from0010, kLocalFileSpeedDial},
         {"good.dat4", "", kLocalFileSpeedDial},
         {"good-ext.csv", "", kLocalFileSpeedDial},
+        {"good.csv", "", kLocalFileExtension},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
