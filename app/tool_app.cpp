@@ -7,6 +7,7 @@
 #include "interpreter/data_image.h"
 #include "link/main_unit_link.h"
 #include "link/tcp_socket.h"
+#include "platform/pending_files.h"
 #include "platform/user_data_folder.h"
 
 namespace {
@@ -27,6 +28,8 @@ bool CToolApp::OnInit() {
     // A save beyond the file-size limit fails as on a full disk (and leaves no partial file)
     // instead of ending the tool.
     std::signal(SIGXFSZ, SIG_IGN);
+    // A save cut short by SIGINT, SIGTERM or SIGHUP leaves no partial file beside the user's.
+    RemovePendingFilesOnSignals();
     ApplyCompactControlStyle();
     if (argc > 1 && argv[1] == wxString(kDataFolderOption)) {
         std::string error;

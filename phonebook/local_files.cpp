@@ -16,6 +16,7 @@
 #include "platform/chosen_file_check.h"
 #include "platform/failure_reason.h"
 #include "platform/file_bytes.h"
+#include "platform/pending_files.h"
 #include "platform/system_info.h"
 #include "platform/temp_file.h"
 #include "platform/text_encoding.h"
@@ -37,10 +38,12 @@ struct FileCloser {
 };
 using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 
-// Removes a file the operation made for itself when the operation ends, however it ends.
+// Removes a file the operation made for itself when the operation ends, however it ends (also
+// by a signal, in a program that has the watched files removed then).
 class CRemoveOnExit {
   public:
-    explicit CRemoveOnExit(std::filesystem::path path) : m_path(std::move(path)) {}
+    explicit CRemoveOnExit(std::filesystem::path path)
+        : m_path(std::move(path)), m_pending(m_path) {}
     ~CRemoveOnExit() {
         std::error_code ignored;
         if (!m_path.empty()) std::filesystem::remove(m_path, ignored);
@@ -50,6 +53,7 @@ class CRemoveOnExit {
 
   private:
     std::filesystem::path m_path;
+    CPendingFile m_pending;
 };
 
 // The message for a ReadRecordFile result; empty when the file was read. A file that stores no

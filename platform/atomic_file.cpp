@@ -56,12 +56,14 @@ bool CAtomicFile::Open() {
         NoteFailure(m_target.string(), errno);
         return false;
     }
+    m_pending.Watch(m_temp);
     m_file = fdopen(fd, "wb");
     if (m_file == nullptr) {
         close(fd);
         std::error_code ec;
         std::filesystem::remove(m_temp, ec);
         m_temp.clear();
+        m_pending.Release();
         return false;
     }
     return true;
@@ -101,6 +103,7 @@ bool CAtomicFile::Commit() {
         std::filesystem::remove(m_temp, ec);
     }
     m_temp.clear();
+    m_pending.Release();
     return ok;
 }
 
@@ -114,4 +117,5 @@ void CAtomicFile::Discard() {
         std::filesystem::remove(m_temp, ec);
         m_temp.clear();
     }
+    m_pending.Release();
 }

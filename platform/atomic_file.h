@@ -6,14 +6,17 @@
 //   if (!file.Commit()) ...;          // flush, sync, rename over the target
 //
 // If Commit is not reached or fails, the temporary file is removed and the target is left
-// exactly as it was. A target that is a symbolic link is written through: the file it leads to
-// is replaced and the link stays a link. Anything but a regular file (a folder, a device, a
-// FIFO) is never replaced.
+// exactly as it was; also when SIGINT, SIGTERM or SIGHUP ends a program that called
+// RemovePendingFilesOnSignals. A target that is a symbolic link is written through: the file it
+// leads to is replaced and the link stays a link. Anything but a regular file (a folder, a device,
+// a FIFO) is never replaced.
 #pragma once
 
 #include <cstdio>
 #include <filesystem>
 #include <string_view>
+
+#include "platform/pending_files.h"
 
 class CAtomicFile {
   public:
@@ -38,6 +41,7 @@ class CAtomicFile {
     std::filesystem::path m_target;
     std::filesystem::path m_final;  // the target with its symbolic links followed
     std::filesystem::path m_temp;
+    CPendingFile m_pending;  // the temporary file, removed if a signal ends the process
     std::FILE* m_file = nullptr;
     bool m_failed = false;
 };

@@ -78,15 +78,6 @@ void FillExtensionDirectory(bool ampersand = false) {
     }
 }
 
-std::vector<std::string> DirectoryNames(const std::filesystem::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-        names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 class LocalFilesTest : public PhoneBookTest {
   protected:
     int Save(const std::string& name, int kind, std::uint64_t freeBytes = 1 << 30) {
