@@ -8,6 +8,9 @@
 const fs = require('node:fs');
 const { parseArgs } = require('node:util');
 const { launch } = require('../lib/browsers');
+const { ready: readyWithin, replaceText } = require('../lib/page_input');
+
+const ready = (page) => readyWithin(page, 30000);
 
 const { values: opts, positionals } = parseArgs({
   allowPositionals: true,
@@ -19,18 +22,6 @@ const { values: opts, positionals } = parseArgs({
     name: { type: 'string', default: 'BROWSER' },
   },
 });
-
-async function ready(page) {
-  await page.waitForSelector('body[data-ready="true"]', { timeout: 30000 });
-}
-
-async function replaceText(page, name, text) {
-  const sel = `[name="${name}"]`;
-  await page.focus(sel);
-  await page.$eval(sel, (e) => e.select());
-  await page.keyboard.press('Backspace');
-  if (text) await page.keyboard.type(text);
-}
 
 async function main() {
   const url = positionals[positionals.length - 1];

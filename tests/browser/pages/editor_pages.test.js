@@ -13,6 +13,7 @@ const os = require('node:os');
 const path = require('node:path');
 const { parseArgs } = require('node:util');
 const { launch } = require('../lib/browsers');
+const { ready, replaceText } = require('../lib/page_input');
 const fixtures = require('../lib/fixtures');
 const { FixtureServer } = require('../lib/fixture_server');
 const { ToolProcess, hasEditor, dump } = require('../lib/tool');
@@ -35,10 +36,6 @@ fs.mkdirSync(shots, { recursive: true });
 if (!useTool)
   console.log(`# ${opts.cli || 'vornex-cli'} has no editor commands: pages served by the stand-in server; tool checks skipped`);
 
-async function ready(page) {
-  await page.waitForSelector('body[data-ready="true"]', { timeout: 15000 });
-}
-
 async function open(page, url) {
   await page.goto(url);
   await ready(page);
@@ -52,14 +49,6 @@ async function submitBy(page, action) {
 
 async function value(page, name) {
   return page.$eval(`[name="${name}"]`, (e) => e.value);
-}
-
-async function replaceText(page, name, text) {
-  const sel = `[name="${name}"]`;
-  await page.focus(sel);
-  await page.$eval(sel, (e) => e.select());
-  await page.keyboard.press('Backspace');
-  if (text) await page.keyboard.type(text);
 }
 
 async function shownNumbers(page) {
