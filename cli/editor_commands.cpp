@@ -22,14 +22,16 @@
 
 namespace {
 
-// Blocks SIGINT and SIGTERM in this thread (and so in every thread started after it, the
-// server's among them) and hands them to a descriptor instead; restores the mask when it goes.
+// Blocks SIGINT, SIGTERM and SIGHUP (a closed terminal) in this thread (and so in every thread
+// started after it, the server's among them) and hands them to a descriptor instead; restores the
+// mask when it goes.
 class CEndSignals {
   public:
     CEndSignals() {
         sigemptyset(&m_set);
         sigaddset(&m_set, SIGINT);
         sigaddset(&m_set, SIGTERM);
+        sigaddset(&m_set, SIGHUP);
         pthread_sigmask(SIG_BLOCK, &m_set, &m_previous);
         m_handle = signalfd(-1, &m_set, SFD_CLOEXEC);
     }

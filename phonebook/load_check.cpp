@@ -18,6 +18,7 @@
 #include "phonebook/record_parse.h"
 #include "phonebook/speed_dial.h"
 #include "phonebook/usage_group_list.h"
+#include "platform/chosen_file_check.h"
 #include "platform/file_bytes.h"
 #include "platform/text_encoding.h"
 
@@ -129,7 +130,7 @@ class CFileLines {
 
 class CChecker {
   public:
-    CChecker(std::string_view fileBytes, int kind) : m_lines(fileBytes), m_kind(kind) {}
+    explicit CChecker(std::string_view fileBytes) : m_lines(fileBytes) {}
 
     void Add(int line, int number, std::string text) {
         m_result.findings.push_back({line, number, std::move(text)});
@@ -183,7 +184,6 @@ class CChecker {
     }
 
     CFileLines m_lines;
-    int m_kind;
     LoadCheckResult m_result;
     std::set<int> m_affected;
 
@@ -458,7 +458,7 @@ void CChecker::CheckExtension(std::string_view text) {
 }  // namespace
 
 LoadCheckResult CheckRecordText(std::string_view recordText, std::string_view fileBytes, int kind) {
-    CChecker checker(fileBytes, kind);
+    CChecker checker(fileBytes);
     std::string_view text = recordText;
     if (HasFileHeaderRecord(text.substr(0, kFileHeaderSize))) {
         text.remove_prefix(std::min(text.size(), kFileHeaderSize));
@@ -481,9 +481,9 @@ LoadCheckResult CheckRecordText(std::string_view recordText, std::string_view fi
 
 LoadCheckResult CheckLocalFile(const std::filesystem::path& path, int kind) {
     LoadCheckResult result;
-    std::error_code ec;
+    // A FIFO or a device is not opened: it could keep the check waiting or reading for ever.
     std::optional<std::string> bytes;
-    if (!std::filesystem::is_directory(path, ec)) bytes = ReadWholeFile(path);
+    if (!IsOtherThanRegularFile(path)) bytes = ReadWholeFile(path);
     if (!bytes) {
         result.failure = "ファイルが読み込めません。";
         return result;

@@ -53,7 +53,11 @@ void CMainUnitSim::Run() {
     if (!m_listener.IsOpen()) return;
     for (;;) {
         CTcpSocket connection(*m_ui, m_clock);
-        if (!m_listener.Accept(connection)) break;  // stopped
+        if (!m_listener.Accept(connection)) {
+            // Stopped, or the listening socket failed for good: that is said.
+            if (!Stopping()) Log("the listening socket failed; no more sessions");
+            break;
+        }
         Log("session with " + connection.PeerAddress());
         SimSessionReport report = RunSimSession(*this, connection);
         m_listener.ReleaseAndClose(connection);

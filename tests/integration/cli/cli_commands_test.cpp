@@ -275,6 +275,12 @@ TEST(CliCommands, CheckExitsZeroOneOrTwo) {
         RunInProcess({"check", "--kind", "extension", (dir / "missing.dat4").string()});
     EXPECT_EQ(missing.status, 2);
     EXPECT_NE(missing.err.find("missing.dat4"), std::string::npos);
+
+    // A FIFO is not opened (the check would wait for a writer for ever).
+    ASSERT_EQ(mkfifo((dir / "fifo.dat3").c_str(), 0600), 0);
+    CliRun fifo = RunInProcess({"check", "--kind", "speed-dial", (dir / "fifo.dat3").string()});
+    EXPECT_EQ(fifo.status, 2);
+    EXPECT_NE(fifo.err.find("fifo.dat3"), std::string::npos) << fifo.err;
 }
 
 TEST(CliCommands, HelpGoesToStandardOutput) {

@@ -1,5 +1,5 @@
 // vornex-cli edit and view-history as processes: the address on the first line, the document
-// root beside the executable, the end of input, SIGTERM and the interrupt key, the saves.
+// root beside the executable, the end of input, SIGTERM, a hangup and the interrupt key, the saves.
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
@@ -159,14 +159,17 @@ TEST(CliEditorProcess, EditServesTheStartPageAndSavesAtTheEndOfInput) {
     EXPECT_EQ(Dump(saved), Dump(Fixture("speed_dial_ampersand.dat3")));
 }
 
-TEST(CliEditorProcess, SigtermAndTheInterruptKeyEndTheEditorCleanly) {
+TEST(CliEditorProcess, SigtermAHangupAndTheInterruptKeyEndTheEditorCleanly) {
     TempDir dir;
-    std::string saved = (dir / "after-term.dat4").string();
-    CEditorProcess editor({"edit", "--port=0", "--no-browser", "--save", saved});
-    ASSERT_GT(PortOf(editor.FirstLine()), 0) << editor.Err();
-    editor.Signal(SIGTERM);
-    EXPECT_EQ(editor.Wait(), 0) << editor.Err();
-    EXPECT_TRUE(std::filesystem::exists(saved));
+    for (int end : {SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(end);
+        std::string saved = (dir / ("after-" + std::to_string(end) + ".dat4")).string();
+        CEditorProcess editor({"edit", "--port=0", "--no-browser", "--save", saved});
+        ASSERT_GT(PortOf(editor.FirstLine()), 0) << editor.Err();
+        editor.Signal(end);
+        EXPECT_EQ(editor.Wait(), 0) << editor.Err();
+        EXPECT_TRUE(std::filesystem::exists(saved));
+    }
 
     CEditorProcess viewer(
         {"view-history", Fixture("call_history.csv"), "--port", "0", "--no-browser"});
@@ -187,6 +190,7 @@ TEST(CliEditorProcess, RefusedCommandLinesAndFiles) {
     EXPECT_NE(noFile.Err().find("view-history needs a call-history CSV file"), std::string::npos);
     CChildProcess badSave({VORNEX_CLI_PATH, "edit", "--save", "x.csv"});
     EXPECT_EQ(badSave.Wait(), 1);
+    EXPECT_NE(badSave.Err().find("x.csv"), std::string::npos) << badSave.Err();
     CChildProcess missing({VORNEX_CLI_PATH, "edit", "--speed-dial", "/nonexistent/x.dat3",
                            "--no-browser", "--port", "0"});
     EXPECT_EQ(missing.Wait(), 1);
