@@ -7,18 +7,14 @@
 
 #include "platform/ui_port.h"
 
-class CDeferredMessagePort : public UiPort {
+class CDeferredMessagePort : public CForwardingUiPort {
   public:
-    explicit CDeferredMessagePort(UiPort& ui) : m_ui(ui) {}
+    explicit CDeferredMessagePort(UiPort& ui) : CForwardingUiPort(ui) {}
 
-    // Kept for later; answers OK (the file actions only show plain messages).
+    // Kept for later; answers OK (the file actions only show plain messages). Everything else
+    // goes to the real port at once.
     MessageResult MessageBox(WindowHandle owner, std::string_view text, std::string_view caption,
                              MessageStyle style) override;
-    // Everything else goes to the real port at once.
-    WindowHandle FindWindow(std::string_view caption) override;
-    bool PostMessage(WindowHandle window, unsigned message, long argument) override;
-    void PumpMessages(int maxCount) override;
-    void ShowWaitCursor(bool on) override;
 
     // Shows the kept messages in their order and forgets them.
     void ShowKeptMessages();
@@ -30,6 +26,5 @@ class CDeferredMessagePort : public UiPort {
         std::string caption;
         MessageStyle style;
     };
-    UiPort& m_ui;
     std::vector<KeptMessage> m_messages;
 };

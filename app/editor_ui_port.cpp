@@ -24,7 +24,7 @@ struct HandedMessage {
 
 MessageResult CEditorUiPort::MessageBox(WindowHandle owner, std::string_view text,
                                         std::string_view caption, MessageStyle style) {
-    if (wxThread::IsMain()) return m_ui.MessageBox(owner, text, caption, style);
+    if (wxThread::IsMain()) return Inner().MessageBox(owner, text, caption, style);
     wxAppConsole* app = wxTheApp;
     if (app == nullptr) return MessageResult::Ok;
     auto handed = std::make_shared<HandedMessage>();
@@ -43,17 +43,7 @@ MessageResult CEditorUiPort::MessageBox(WindowHandle owner, std::string_view tex
     return MessageResult::Ok;
 }
 
-WindowHandle CEditorUiPort::FindWindow(std::string_view caption) {
-    return m_ui.FindWindow(caption);
-}
-
-bool CEditorUiPort::PostMessage(WindowHandle window, unsigned message, long argument) {
-    return m_ui.PostMessage(window, message, argument);
-}
-
 void CEditorUiPort::PumpMessages(int maxCount) {
-    m_ui.PumpMessages(maxCount);
+    Inner().PumpMessages(maxCount);
     if (wxAppConsole* app = wxTheApp) app->ProcessPendingEvents();
 }
-
-void CEditorUiPort::ShowWaitCursor(bool on) { m_ui.ShowWaitCursor(on); }

@@ -8,25 +8,21 @@
 
 #include "platform/ui_port.h"
 
-class CEditorUiPort : public UiPort {
+class CEditorUiPort : public CForwardingUiPort {
   public:
-    explicit CEditorUiPort(UiPort& ui) : m_ui(ui) {}
+    explicit CEditorUiPort(UiPort& ui) : CForwardingUiPort(ui) {}
 
     // On the GUI thread: the desktop port's message box. On another thread: the error dialog on
     // the GUI thread; returns once it was answered.
     MessageResult MessageBox(WindowHandle owner, std::string_view text, std::string_view caption,
                              MessageStyle style) override;
-    WindowHandle FindWindow(std::string_view caption) override;
-    bool PostMessage(WindowHandle window, unsigned message, long argument) override;
     // Also shows the messages handed over by workers, so a GUI thread that waits for the data
     // lock (which such a worker holds) lets its message be answered.
     void PumpMessages(int maxCount) override;
-    void ShowWaitCursor(bool on) override;
 
     // Worker messages handed to the GUI thread and not answered yet.
     int PendingMessages() const { return m_nPending.load(); }
 
   private:
-    UiPort& m_ui;
     std::atomic<int> m_nPending{0};
 };

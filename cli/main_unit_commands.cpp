@@ -81,10 +81,14 @@ int WritePhoneBookCommand(const MainUnitArguments& arguments, const std::string&
                           Clock& clock, std::ostream& out) {
     std::copy(arguments.Selection.begin(), arguments.Selection.end(), g_bWriteSel);
     if (CreatePhoneBookUploadFiles(link, folder, password, clock) != 0) {
-        return Refuse(ui, kUploadFilesError) ? 0 : 1;
+        Refuse(ui, kUploadFilesError);
+        return 1;
     }
     const PhoneBookTables sent = CaptureCommittedTables();
-    if (SendPhoneBookToMainUnit(link) != 0) return Refuse(ui, kCommunicationError) ? 0 : 1;
+    if (SendPhoneBookToMainUnit(link) != 0) {
+        Refuse(ui, kCommunicationError);
+        return 1;
+    }
     PostProgress(ui, 100);
     ui.MessageBox(0, "\n電話帳データの書込が正常に終了しました。\n", "電話帳データの書込の終了",
                   MessageStyle::Information);
@@ -213,7 +217,10 @@ int RunMainUnitCommand(const MainUnitArguments& arguments,
     const int failed = arguments.Command == MainUnitCommand::Diff ? 2 : 1;
     std::string host;
     const HostCheck check = CheckHostText(arguments.Host, host);
-    if (check != HostCheck::Ok) return Refuse(ui, HostCheckMessage(check)) ? 0 : failed;
+    if (check != HostCheck::Ok) {
+        Refuse(ui, HostCheckMessage(check));
+        return failed;
+    }
     if (!password || !IsValidPassword(*password)) {
         NotePasswordProblem(password.has_value());
         Refuse(ui, kPasswordMessage);

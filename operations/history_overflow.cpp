@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "callhistory/call_history_table.h"
+#include "phonebook/header_record.h"
 #include "platform/file_bytes.h"
 
 int CallHistoryRecordsLeftOut(const std::filesystem::path& path) {
@@ -13,13 +14,12 @@ int CallHistoryRecordsLeftOut(const std::filesystem::path& path) {
     std::string_view text = *bytes;
     int lineIndex = 0;
     int records = 0;
-    bool header = !text.empty() && text[0] == '2';
+    const int skipped = HasFileHeaderRecord(text) ? 2 : 1;  // header record and column line
     while (!text.empty()) {
         const std::size_t end = text.find('\n');
         std::string_view line = text.substr(0, end);
         text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
         if (line.ends_with('\r')) line.remove_suffix(1);
-        const int skipped = header ? 2 : 1;  // header record and column line
         if (lineIndex++ >= skipped && !line.empty()) ++records;
     }
     const int capacity = static_cast<int>(kCallHistoryCapacity);

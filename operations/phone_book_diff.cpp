@@ -132,9 +132,7 @@ int ReadMainUnitTables(CMainUnitLink& link, std::string_view workFolder, std::st
             LoadPhoneBookWorkFiles(scratch.string());
             tables = CaptureCommittedTables();
             KeepReadSnapshot(root, scratch, {"sys-tan.txt", "naisen.txt"},
-                             SnapshotSource{link.Host(), link.DeviceType(), link.FirmwareVersion(),
-                                            "phonebook", std::string(purpose)},
-                             clock.Now());
+                             SnapshotSourceOf(link, "phonebook", purpose), clock.Now());
             result = 0;
         }
     }

@@ -1,12 +1,12 @@
 #include "platform/temp_file.h"
 
 #include <fcntl.h>
-#include <stdlib.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <random>
-#include <vector>
+
+#include "platform/temp_folder.h"
 
 namespace {
 
@@ -28,10 +28,7 @@ class CToolTempFolder {
         std::error_code ec;
         std::filesystem::path base = std::filesystem::temp_directory_path(ec);
         if (ec) base = "/tmp";
-        std::string pattern = (base / "vornex-XXXXXX").string();
-        std::vector<char> name(pattern.begin(), pattern.end());
-        name.push_back('\0');
-        if (mkdtemp(name.data()) != nullptr) m_path = name.data();
+        m_path = CreateUniqueTempFolder(base, "vornex-");
     }
     ~CToolTempFolder() {
         // A forked child that ends normally must not take its parent's folder away.

@@ -90,52 +90,36 @@ struct RoundTripTable {
     std::bitset<65536> twoByteDefined;
 };
 
-bool RoundTrips(iconv_t toUtf8, iconv_t toCp932, std::string_view code, bool& defined) {
-    char utf8[8];
-    char* in = const_cast<char*>(code.data());
-    size_t inLeft = code.size();
-    char* out = utf8;
-    size_t outLeft = sizeof utf8;
-    iconv(toUtf8, nullptr, nullptr, nullptr, nullptr);
-    defined = iconv(toUtf8, &in, &inLeft, &out, &outLeft) != static_cast<size_t>(-1) && inLeft == 0;
-    if (!defined) return false;
-    char back[8];
-    char* utf8In = utf8;
-    size_t utf8Left = sizeof utf8 - outLeft;
-    char* backOut = back;
-    size_t backLeft = sizeof back;
-    iconv(toCp932, nullptr, nullptr, nullptr, nullptr);
-    if (iconv(toCp932, &utf8In, &utf8Left, &backOut, &backLeft) == static_cast<size_t>(-1)) {
-        return false;
-    }
-    return std::string_view(back, sizeof back - backLeft) == code;
+// True when the code converts to Unicode and back to itself; `defined` says whether it converts
+// to Unicode at all.
+bool RoundTrips(CConverter& toUtf8, CConverter& toCp932, std::string_view code, bool& defined) {
+    std::string utf8;
+    defined = toUtf8.Append(code, false, utf8);
+    std::string back;
+    return defined && toCp932.Append(utf8, false, back) && back == code;
 }
 
 const RoundTripTable& Cp932RoundTrips() {
     static RoundTripTable table;
     static std::once_flag once;
     std::call_once(once, [] {
-        iconv_t toUtf8 = iconv_open("UTF-8", "CP932");
-        iconv_t toCp932 = iconv_open("CP932", "UTF-8");
-        if (toUtf8 != reinterpret_cast<iconv_t>(-1) && toCp932 != reinterpret_cast<iconv_t>(-1)) {
-            bool defined = false;
-            for (unsigned byte = 0x80; byte <= 0xFF; ++byte) {
-                if (IsSjisLeadByte(static_cast<unsigned char>(byte))) continue;
-                const char code[1] = {static_cast<char>(byte)};
-                table.single[byte] = RoundTrips(toUtf8, toCp932, {code, 1}, defined);
-            }
-            for (unsigned lead = 0x81; lead <= 0xFC; ++lead) {
-                if (!IsSjisLeadByte(static_cast<unsigned char>(lead))) continue;
-                for (unsigned trail = 0x40; trail <= 0xFC; ++trail) {
-                    const char code[2] = {static_cast<char>(lead), static_cast<char>(trail)};
-                    const unsigned index = lead * 256 + trail;
-                    table.twoByte[index] = RoundTrips(toUtf8, toCp932, {code, 2}, defined);
-                    table.twoByteDefined[index] = defined;
-                }
+        CConverter toUtf8("UTF-8", "CP932");
+        CConverter toCp932("CP932", "UTF-8");
+        bool defined = false;
+        for (unsigned byte = 0x80; byte <= 0xFF; ++byte) {
+            if (IsSjisLeadByte(static_cast<unsigned char>(byte))) continue;
+            const char code[1] = {static_cast<char>(byte)};
+            table.single[byte] = RoundTrips(toUtf8, toCp932, {code, 1}, defined);
+        }
+        for (unsigned lead = 0x81; lead <= 0xFC; ++lead) {
+            if (!IsSjisLeadByte(static_cast<unsigned char>(lead))) continue;
+            for (unsigned trail = 0x40; trail <= 0xFC; ++trail) {
+                const char code[2] = {static_cast<char>(lead), static_cast<char>(trail)};
+                const unsigned index = lead * 256 + trail;
+                table.twoByte[index] = RoundTrips(toUtf8, toCp932, {code, 2}, defined);
+                table.twoByteDefined[index] = defined;
             }
         }
-        if (toUtf8 != reinterpret_cast<iconv_t>(-1)) iconv_close(toUtf8);
-        if (toCp932 != reinterpret_cast<iconv_t>(-1)) iconv_close(toCp932);
     });
     return table;
 }

@@ -58,5 +58,31 @@ class UiPort {
     virtual void ShowWaitCursor(bool on) = 0;
 };
 
+// A port that passes every call on to another one. A port that changes one or two of the calls
+// derives from it and overrides just those.
+class CForwardingUiPort : public UiPort {
+  public:
+    explicit CForwardingUiPort(UiPort& inner) : m_inner(inner) {}
+
+    MessageResult MessageBox(WindowHandle owner, std::string_view text, std::string_view caption,
+                             MessageStyle style) override {
+        return m_inner.MessageBox(owner, text, caption, style);
+    }
+    WindowHandle FindWindow(std::string_view caption) override {
+        return m_inner.FindWindow(caption);
+    }
+    bool PostMessage(WindowHandle window, unsigned message, long argument) override {
+        return m_inner.PostMessage(window, message, argument);
+    }
+    void PumpMessages(int maxCount) override { m_inner.PumpMessages(maxCount); }
+    void ShowWaitCursor(bool on) override { m_inner.ShowWaitCursor(on); }
+
+  protected:
+    UiPort& Inner() const { return m_inner; }
+
+  private:
+    UiPort& m_inner;
+};
+
 // Posts a message to the window with the given caption, if it exists. True when posted.
 bool PostToWindowByCaption(UiPort& ui, std::string_view caption, unsigned message, long argument);

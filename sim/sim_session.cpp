@@ -9,9 +9,9 @@
 
 #include "link/base64.h"
 #include "link/keystream_cipher.h"
-#include "platform/xml_document.h"
 #include "platform/file_bytes.h"
 #include "platform/text_encoding.h"
+#include "platform/xml_document.h"
 #include "sim/main_unit_sim.h"
 #include "sim/sim_documents.h"
 
@@ -32,8 +32,9 @@ std::string MaskedForLog(std::string_view line) {
 }
 
 std::string StatusLineText(int status) {
-    std::string_view known = StatusReasonText(status);
-    if (known.starts_with(std::to_string(status))) return "HTTP/1.1 " + std::string(known);
+    if (std::optional<std::string_view> known = KnownStatusText(status)) {
+        return "HTTP/1.1 " + std::string(*known);
+    }
     return "HTTP/1.1 " + std::to_string(status) + " Status";
 }
 

@@ -101,7 +101,6 @@ class CEasyHttpServer {
     void ListenThreadProc();
     // Takes the data lock, unless the server stops first (false then).
     bool LockData();
-    void WorkerEnded();
     void ReapEndedWorkers(bool all);
     bool Stopping() const { return m_listener.Stopping(); }
     void ShowError(std::string_view text);

@@ -6,9 +6,9 @@
 //   CEditorMenu menu(EditorMenuKind::PhoneBook, ui, clock, dataLock);  // the real generator
 //                                                                      // and decoder
 //   menu.SetOwnerWindow(dialogHandle);
-//   menu.OnDisplay();          // button 詳細設定 / 内線着信履歴表示: start once, browser each
-//   click menu.CommitBeforeSave();   // phone book file save, before its file window menu.Close();
-//   // 戻る: stop (and commit) under the lock; also done by the destructor
+//   menu.OnDisplay();         // 詳細設定 / 内線着信履歴表示: start once, browser each click
+//   menu.CommitBeforeSave();  // phone book file save, before its file window
+//   menu.Close();             // 戻る: stop (and commit) under the lock; also the destructor
 //
 // The server listens on 127.0.0.1 only. Its port is VORNEX_HTTP_PORT when set, else 80, and a
 // port the system chooses when 80 needs privileges; SetPort overrides that. The document root is

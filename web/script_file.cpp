@@ -2,24 +2,13 @@
 
 #include "phonebook/edit_check.h"
 #include "phonebook/phone_book_bank.h"
+#include "phonebook/text_replace.h"
 #include "web/script_generator.h"
 
-namespace {
-
-void RemoveAll(std::string& text, std::string_view part) {
-    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at)) {
-        text.erase(at, part.size());
-    }
-}
-
-}  // namespace
-
 std::string ScriptPageName(std::string_view path) {
-    std::string name(path);
-    RemoveAll(name, "\\hoshu\\");
-    RemoveAll(name, "\\system\\");
-    RemoveAll(name, "\\");
-    return name;
+    std::string name = ReplaceAll(path, "\\hoshu\\", "");
+    name = ReplaceAll(name, "\\system\\", "");
+    return ReplaceAll(name, "\\", "");
 }
 
 bool MakeScriptFile(std::string_view path, std::string_view query, int& modified,

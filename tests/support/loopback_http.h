@@ -65,6 +65,31 @@ inline std::string HttpExchange(int port, const std::string& request,
     return answer;
 }
 
+// True when a connection to 127.0.0.1:port is accepted.
+inline bool AcceptsConnections(int port) {
+    int handle = ConnectLoopback(port);
+    if (handle < 0) return false;
+    close(handle);
+    return true;
+}
+
+// A GET as a browser sends it (with a Host header); up to 30 s of silence are waited out.
+inline std::string HttpGet(int port, const std::string& path) {
+    return HttpExchange(
+        port, "GET " + path + " HTTP/1.0\r\nHost: 127.0.0.1:" + std::to_string(port) + "\r\n\r\n",
+        std::chrono::seconds(30));
+}
+
+// A form posted as the editor pages post it (application/x-www-form-urlencoded).
+inline std::string HttpPostForm(int port, const std::string& path, const std::string& body) {
+    return HttpExchange(port,
+                        "POST " + path + " HTTP/1.0\r\nHost: 127.0.0.1:" + std::to_string(port) +
+                            "\r\nContent-Type: application/x-www-form-urlencoded\r\n"
+                            "Content-Length: " +
+                            std::to_string(body.size()) + "\r\n\r\n" + body,
+                        std::chrono::seconds(30));
+}
+
 // The body of an answer: what follows the first empty line.
 inline std::string AnswerBody(const std::string& answer) {
     std::size_t end = answer.find("\r\n\r\n");

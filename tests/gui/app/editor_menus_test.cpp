@@ -24,7 +24,7 @@
 #include "phonebook/fixed_field.h"
 #include "phonebook/phone_book_bank.h"
 #include "support/fake_clock.h"
-#include "support/http_client.h"
+#include "support/loopback_http.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -35,13 +35,6 @@ const char* const kUsageMessage0012 = "短縮番号 0012 の用途が「0」ま�
 
 ExpectMessage Error(const std::string& text) {
     return ExpectMessage(text, "エラー", wxICON_EXCLAMATION);
-}
-
-std::string ReadWhole(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream all;
-    all << in.rdbuf();
-    return all.str();
 }
 
 std::string Name(const PhoneBookBank& bank, int number) {
@@ -91,7 +84,7 @@ class EditorMenusTest : public testing::Test {
         std::vector<std::string> lines;
         for (int i = 0; i < 500; ++i) {
             lines.clear();
-            std::istringstream in(ReadWhole(m_record));
+            std::istringstream in(ReadFileBytes(m_record));
             for (std::string line; std::getline(in, line);) lines.push_back(line);
             if (lines.size() >= expected) break;
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -144,7 +137,7 @@ TEST_F(EditorMenusTest, HistoryDisplayServesTheViewerStartPage) {
     const std::string page = HttpGet(menu->Editor().Port(), "/");
     EXPECT_EQ(page.rfind("HTTP/1.0 200 OK\r\n", 0), 0u);
     EXPECT_NE(
-        page.find(ReadWhole(std::filesystem::path(VORNEX_HTML_FILES_DIR) / "hoshu_icmhst.html")
+        page.find(ReadFileBytes(std::filesystem::path(VORNEX_HTML_FILES_DIR) / "hoshu_icmhst.html")
                       .substr(0, 40)),
         std::string::npos);
     const int port = menu->Editor().Port();

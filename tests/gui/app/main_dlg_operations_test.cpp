@@ -31,7 +31,7 @@
 #include "sim/sample_data.h"
 #include "support/fake_clock.h"
 #include "support/free_port.h"
-#include "support/http_client.h"
+#include "support/loopback_http.h"
 #include "support/temp_dir.h"
 
 namespace {

@@ -6,8 +6,6 @@
 #include <wx/button.h>
 
 #include <atomic>
-#include <fstream>
-#include <sstream>
 #include <thread>
 
 #include "app/data_lock_wait.h"
@@ -47,13 +45,6 @@ ExchangeRecord SpeedDialRecord(const char* phone, const char* name) {
     SetFieldText(record.SpeedDialGroup, "03");
     record.TrunkGroup = 2;
     return record;
-}
-
-std::string ReadWhole(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream all;
-    all << in.rdbuf();
-    return all.str();
 }
 
 std::string SpeedDialName(PhoneBookBank& bank, int number) {
@@ -253,7 +244,7 @@ TEST_F(MenuDlgsTest, FileKindDialogLoadsAndSavesEachTable) {
         // Saved as .csv, the file kind chosen by its extension; the file holds the entry.
         wxTEST_DIALOG(menu.OnSave(), FileKind([&](CFileKindDlg* dlg) { dlg->OnKind(c.button); }),
                       ExpectFileDialog(kSaveDialogTitle, c.filter, true, csv.string()));
-        const std::string saved = ReadWhole(csv);
+        const std::string saved = ReadFileBytes(csv);
         EXPECT_NE(saved.find("LOADED"), std::string::npos) << c.document;
         EXPECT_EQ(saved.find("<?xml"), std::string::npos) << c.document;
     }
@@ -268,7 +259,7 @@ TEST_F(MenuDlgsTest, SaveFromTheMenuCommitsTheBrowserEditsAndAddsTheExtension) {
                   FileKind([&](CFileKindDlg* dlg) { dlg->OnKind(IDC_FILE_KIND_SPEED_DIAL); }),
                   ExpectFileDialog(kSaveDialogTitle, kSpeedDialFileFilter, true, typed.string()));
     EXPECT_EQ(SpeedDialName(CommittedBank, 77), "BROWSER");
-    const std::string saved = ReadWhole(m_dir / "typed.dat3");
+    const std::string saved = ReadFileBytes(m_dir / "typed.dat3");
     EXPECT_EQ(saved.rfind("<?xml", 0), 0u);
     EXPECT_NE(saved.find("BROWSER"), std::string::npos);
 
@@ -310,7 +301,7 @@ TEST_F(MenuDlgsTest, CallHistoryCsvSaveAndLoadFromItsMenu) {
     RunEventsFor(std::chrono::milliseconds(30));
     EXPECT_EQ(wxWindow::FindFocus(), menu.Button(IDC_MENU_SAVE));
     EXPECT_FALSE(menu.IsLocked());
-    const std::string saved = ReadWhole(csv);
+    const std::string saved = ReadFileBytes(csv);
     EXPECT_NE(saved.find("3,2026/12/14,"), std::string::npos);
 
     ClearCallHistory();

@@ -118,7 +118,7 @@ class MainUnitLinkTest : public ::testing::Test {
     // Work files and block files of a phone book and the write selection of the given entries.
     void PrepareWrite(const std::vector<int>& selected) {
         WriteWorkFiles(speedDial, extensions);
-        link.SplitSpeedDialFile();
+        ASSERT_EQ(link.SplitSpeedDialFile(), 1);
         std::fill(std::begin(g_bWriteSel), std::end(g_bWriteSel), 0);
         for (int entry : selected) g_bWriteSel[entry] = 1;
     }
@@ -794,9 +794,8 @@ namespace {
 
 // A link of the fixture's kind (same listening port, work folder, password) that enciphers
 // with the given cipher and talks to a peer on the given port.
-std::unique_ptr<CMainUnitLink> LinkWithCipher(CHookedUiPort& ui, FakeClock& clock,
-                                              CCipher& cipher, const CMainUnitLink& like,
-                                              int peerPort) {
+std::unique_ptr<CMainUnitLink> LinkWithCipher(CHookedUiPort& ui, FakeClock& clock, CCipher& cipher,
+                                              const CMainUnitLink& like, int peerPort) {
     auto link = std::make_unique<CMainUnitLink>(ui, clock, cipher);
     link->SetHost("127.0.0.1", peerPort);
     link->SetListenPort(like.ListenPort());

@@ -2,6 +2,7 @@
 // write and the write of a snapshot, against the simulated main unit.
 #include "operations/read_snapshots.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "integration/sim/sim_transfer_fixture.h"
@@ -38,11 +39,9 @@ class ReadSnapshotsTest : public SimTransferTest {
     void Write(CMainUnitLink& link, std::initializer_list<int> blocks) {
         std::fill(std::begin(g_bWriteSel), std::end(g_bWriteSel), 0);
         for (int block : blocks) g_bWriteSel[block] = 1;
-        CreatePhoneBookUploadFiles(link, Folder(), kPassword, m_clock);
+        ASSERT_EQ(CreatePhoneBookUploadFiles(link, Folder(), kPassword, m_clock), 0);
         ASSERT_EQ(SendPhoneBookToMainUnit(link), 0);
     }
-
-    int m_sessions = 0;
 };
 
 TEST_F(ReadSnapshotsTest, EveryReadKeepsASnapshotAndTheNewestFiftyStay) {
@@ -155,6 +154,12 @@ TEST_F(ReadSnapshotsTest, DiffShowsExactlyTheChangedEntriesAndLeavesTheModelAlon
     EXPECT_EQ(blocks[0].entries[0].fields[0].newValue, "CHANGED");
     EXPECT_EQ(blocks[0].entries[1].number, 2);
     EXPECT_EQ(blocks[0].entries[1].change, EntryChange::Removed);
+    // A removed entry shows what the main unit held.
+    ASSERT_FALSE(name2.empty());
+    const std::vector<FieldChange>& removed = blocks[0].entries[1].fields;
+    EXPECT_TRUE(std::any_of(removed.begin(), removed.end(), [&](const FieldChange& f) {
+        return f.field == "名前" && f.oldValue == name2;
+    }));
     ASSERT_EQ(blocks[19].entries.size(), 1u);
     EXPECT_EQ(blocks[19].entries[0].change, EntryChange::Added);
     ASSERT_EQ(blocks[20].entries.size(), 1u);
@@ -167,7 +172,6 @@ TEST_F(ReadSnapshotsTest, DiffShowsExactlyTheChangedEntriesAndLeavesTheModelAlon
     EXPECT_NE(text.find("\tCHANGED\n0002\t削除\t電話番号="), std::string::npos) << text;
     EXPECT_NE(text.find("9999\t追加\t電話番号=0399998888\t名前=NEW"), std::string::npos);
     EXPECT_NE(text.find("合計: 4 件"), std::string::npos);
-    EXPECT_EQ(name2.empty(), false);
 
     // Only the chosen blocks are compared.
     int blockOne[kWriteSelCount] = {};

@@ -84,7 +84,7 @@ TEST_F(SimTransfer, WriteOfBlockZeroAloneIsFetchedTwiceAndReadBack) {
     const std::string unselected = Utf8ToCp932Lossy("0500,0300000000,選ばれない,ｴﾗﾊﾞﾚﾅｲ,1,01,0");
     ASSERT_TRUE(ReplaceDataLine(m_toolDir / "sys-tan.txt", "0001", changed));
     ASSERT_TRUE(ReplaceDataLine(m_toolDir / "sys-tan.txt", "0500", unselected));
-    link->SplitSpeedDialFile();
+    ASSERT_EQ(link->SplitSpeedDialFile(), 1);
     SelectForWrite({0});
     ASSERT_EQ(link->WritePhoneBook(), 0);
     EXPECT_TRUE(m_ui.Messages().empty());
@@ -119,7 +119,7 @@ TEST_F(SimTransfer, WriteOfBlocksZeroAndNineteenAndTheExtensionDirectoryIsReadBa
     ASSERT_TRUE(ReplaceDataLine(m_toolDir / "sys-tan.txt", "0501", "0501,0399999999,x,X,1,01,0"));
     ASSERT_TRUE(ReplaceDataLine(m_toolDir / "naisen.txt", "101", extension));
     std::vector<std::string> writtenExtensions = DataLines(m_toolDir / "naisen.txt");
-    link->SplitSpeedDialFile();
+    ASSERT_EQ(link->SplitSpeedDialFile(), 1);
     SelectForWrite({0, 19, 20});
     ASSERT_EQ(link->WritePhoneBook(), 0);
     EXPECT_TRUE(m_ui.Messages().empty());
@@ -157,7 +157,7 @@ TEST_F(SimTransfer, KeystreamCipherOnBothSidesCarriesAWholeReadAndWrite) {
 
     const std::string changed = Utf8ToCp932Lossy("0003,0120000000,暗号①,ｱﾝｺﾞｳ,1,02,1");
     ASSERT_TRUE(ReplaceDataLine(m_toolDir / "sys-tan.txt", "0003", changed));
-    link->SplitSpeedDialFile();
+    ASSERT_EQ(link->SplitSpeedDialFile(), 1);
     SelectForWrite({0, 20});
     ASSERT_EQ(link->WritePhoneBook(), 0);
     ASSERT_EQ(link->ReadCallHistory(), 0);
@@ -206,7 +206,7 @@ TEST_F(SimTransfer, LogShowsTheExchangeButNeitherPasswordNorCredentialNorKey) {
     StartSim(Options());
     auto link = MakeLink();
     ASSERT_EQ(link->ReadPhoneBook(), 0);
-    link->SplitSpeedDialFile();
+    ASSERT_EQ(link->SplitSpeedDialFile(), 1);
     SelectForWrite({20});
     ASSERT_EQ(link->WritePhoneBook(), 0);
     WaitForSessions(2);

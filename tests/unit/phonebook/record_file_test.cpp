@@ -393,7 +393,7 @@ testing::AssertionResult UsageListsMatchCommittedBank() {
 }
 
 TEST_F(RecordFileTest, ReadOfAnotherMainUnitStoresItsTableExactly) {
-    MainUnitMode = 1;
+    m_mode = 1;
     // Main unit A: usage 110 on 9000-9029, a phone number on 50.
     const std::string unitA = SpeedDialBody([](int n) {
         return std::string(n == 50 ? "0312" : "") + ",A,," + (n >= 9000 && n < 9030 ? "110" : "1") +
@@ -410,7 +410,7 @@ TEST_F(RecordFileTest, ReadOfAnotherMainUnitStoresItsTableExactly) {
     const PhoneBookBank onlyB = CommittedBank;
 
     SetUp();
-    MainUnitMode = 1;
+    m_mode = 1;
     WriteFileBytes(File(), unitA);
     ASSERT_EQ(Read(kRecordFileSpeedDial), 0);
     ASSERT_TRUE(IsUsageGroupMember(110, 9000));
@@ -426,7 +426,7 @@ TEST_F(RecordFileTest, ReadOfAnotherMainUnitStoresItsTableExactly) {
 
     // Reading the extension directory puts the lists right as well.
     ASSERT_TRUE(JoinUsageGroup(120, 42));
-    RecordFileName = "naisen.txt";
+    m_name = "naisen.txt";
     WriteFileBytes(File(), kExtensionColumns + "\r\n101,101,DESK,\r\n");
     ASSERT_EQ(Read(kRecordFileExtension), 0);
     EXPECT_TRUE(UsageListsMatchCommittedBank());
