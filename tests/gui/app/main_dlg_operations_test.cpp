@@ -132,15 +132,17 @@ class ExpectRangeCompare : public wxExpectModalBase<CWriteRangeDlg, ExpectRangeC
 // screenshot of it as shown.
 class ExpectDiffResult : public wxExpectModalBase<CDiffResultDlg, ExpectDiffResult> {
   public:
-    ExpectDiffResult(std::string caption, std::vector<std::vector<std::string>> rows,
-                     std::string screenshot)
+    ExpectDiffResult(std::string caption, std::string summary,
+                     std::vector<std::vector<std::string>> rows, std::string screenshot)
         : m_caption(std::move(caption)),
+          m_summary(std::move(summary)),
           m_rows(std::move(rows)),
           m_screenshot(std::move(screenshot)) {}
 
   protected:
     int OnInvoked(CDiffResultDlg* dialog) const override {
         EXPECT_EQ(dialog->GetTitle().utf8_string(), m_caption);
+        EXPECT_EQ(dialog->Summary().utf8_string(), m_summary);
         wxListCtrl* list = dialog->List();
         EXPECT_EQ(list->GetItemCount(), static_cast<int>(m_rows.size()));
         for (int row = 0; row < list->GetItemCount() && row < static_cast<int>(m_rows.size());
@@ -160,6 +162,7 @@ class ExpectDiffResult : public wxExpectModalBase<CDiffResultDlg, ExpectDiffResu
 
   private:
     std::string m_caption;
+    std::string m_summary;
     std::vector<std::vector<std::string>> m_rows;
     std::string m_screenshot;
 };
@@ -544,11 +547,14 @@ TEST_F(MainDlgOperationsTest, CompareInTheRangeDialogShowsWhatTheWriteWouldChang
     std::memcpy(CommittedBank.SpeedDial[9999].Name.data(), "NOT CHOSEN", 11);
     const PhoneBookBank before = CommittedBank;
     const std::string workFile = ReadFileBytes(m_startDir / "sys-tan.txt");
-    wxTEST_DIALOG(m_dlg->OnWritePhoneBook(), ExpectConnect(m_simPort), ExpectPassword(),
-                  ExpectRangeCompare({0, 20}),
-                  ExpectDiffResult("書込内容の比較",
-                                   {{"0001", "変更", "名前", Cp932ToUtf8Lossy(oldName), "CHANGED"}},
-                                   "compare_window"));
+    wxTEST_DIALOG(
+        m_dlg->OnWritePhoneBook(), ExpectConnect(m_simPort), ExpectPassword(),
+        ExpectRangeCompare({0, 20}),
+        ExpectDiffResult("書込内容の比較",
+                         "書込むと、選んだ範囲の 1 件が次のとおり変わります（主装置の値 → "
+                         "書込む値）。",
+                         {{"0001", "変更", "名前", Cp932ToUtf8Lossy(oldName), "CHANGED"}},
+                         "compare_window"));
     // Nothing was written and nothing of the tool changed.
     EXPECT_EQ(std::memcmp(&before, &CommittedBank, sizeof before), 0);
     EXPECT_EQ(ReadFileBytes(m_startDir / "sys-tan.txt"), workFile);
@@ -560,20 +566,23 @@ TEST_F(MainDlgOperationsTest, TheOfferedCheckAfterAWriteShowsWhatTheMainUnitHold
     StartSim();
     ReadPhoneBook();
     std::memcpy(CommittedBank.SpeedDial[3].Name.data(), "WRITTEN", 8);
-    wxTEST_DIALOG(m_dlg->OnWritePhoneBook(), ExpectConnect(m_simPort), ExpectPassword(),
-                  ExpectRange({0}), WriteDone(), VerifyQuestion(wxID_OK),
-                  ExpectDiffResult("書込結果の確認", {}, "verify_window_equal"));
+    wxTEST_DIALOG(
+        m_dlg->OnWritePhoneBook(), ExpectConnect(m_simPort), ExpectPassword(), ExpectRange({0}),
+        WriteDone(), VerifyQuestion(wxID_OK),
+        ExpectDiffResult("書込結果の確認", "主装置から読み出した内容は、書込んだとおりでした。", {},
+                         "verify_window_equal"));
     ExpectIdleWithFocusOn(IDC_WRITE_PHONEBOOK);
 
     m_sim->Stop();
     StartSim("5.00", "sys-tan0000.txt");
     std::memcpy(CommittedBank.SpeedDial[3].Name.data(), "AGAIN", 6);
-    wxTEST_DIALOG(m_dlg->OnWritePhoneBook(), ExpectConnect(m_simPort), ExpectPassword(),
-                  ExpectRange({0}), WriteDone(), VerifyQuestion(wxID_OK),
-                  ExpectDiffResult("書込結果の確認",
-                                   {{"0000", "変更", "名前", "STORED-OTHER",
-                                     Cp932ToUtf8Lossy(Name(CommittedBank, 0))}},
-                                   "verify_window_different"));
+    wxTEST_DIALOG(
+        m_dlg->OnWritePhoneBook(), ExpectConnect(m_simPort), ExpectPassword(), ExpectRange({0}),
+        WriteDone(), VerifyQuestion(wxID_OK),
+        ExpectDiffResult(
+            "書込結果の確認", "主装置から読み出した内容のうち 1 件が、書込んだ内容と違います。",
+            {{"0000", "変更", "名前", "STORED-OTHER", Cp932ToUtf8Lossy(Name(CommittedBank, 0))}},
+            "verify_window_different"));
     ExpectIdleWithFocusOn(IDC_WRITE_PHONEBOOK);
 }
 
