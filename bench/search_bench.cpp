@@ -1,6 +1,7 @@
 // Finding entries in a full phone book of 10,000 entries, beside a plain search for the same
 // bytes in a plain copy of the table: what the folding (width, kana, voiced marks, case) and
-// the phone digits cost over a byte search that knows none of them.
+// the phone digits cost over a byte search that knows none of them; and the editor server's
+// search script over the same table.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include "full_phone_book.h"
 #include "phonebook/phone_book_finder.h"
 #include "phonebook/speed_dial.h"
+#include "web/script_file.h"
 
 namespace {
 
@@ -100,6 +102,22 @@ void BM_PlainByteSearch(benchmark::State& state) {
     state.SetLabel(std::to_string(found) + " found");
 }
 BENCHMARK(BM_PlainByteSearch)->Unit(benchmark::kMillisecond);
+
+// The editor's server: the search script for やまだ as the browser asks for it, from the bank
+// the pages show (WorkingBank), with the folded texts kept between requests.
+void BM_FindScriptInFullBook(benchmark::State& state) {
+    FillSearchBook();
+    ResetWorkingBanks();
+    int modified = 0;
+    std::string script;
+    MakeScriptFile("\\vx_find.js", "%E3%82%84%E3%81%BE%E3%81%A0", modified, script);
+    for (auto _ : state) {
+        MakeScriptFile("\\vx_find.js", "%E3%82%84%E3%81%BE%E3%81%A0", modified, script);
+        benchmark::DoNotOptimize(script);
+    }
+    state.SetLabel(std::to_string(script.size()) + " bytes");
+}
+BENCHMARK(BM_FindScriptInFullBook)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
