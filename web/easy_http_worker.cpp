@@ -77,7 +77,7 @@ void CEasyHttpWorker::Run() {
 }
 
 void CEasyHttpWorker::ReleaseBody() {
-    const bool large = m_body.capacity() >= kLargeBody;
+    const bool large = m_body.size() >= kLargeBody;
     std::string().swap(m_body);
     // A large body came from memory the allocator keeps for this thread once it is freed: hand
     // it back to the system, so that a run of large requests does not leave the process large.

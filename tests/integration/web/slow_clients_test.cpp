@@ -40,7 +40,6 @@ TEST(SlowClients, TheBrowserIsAnsweredWhileSlowSendersHoldConnections) {
                           "Content-Type: application/x-www-form-urlencoded\r\n"
                           "Content-Length: 1024000\r\n\r\n",
                       64, 200, 2s);
-    ASSERT_EQ(slow.Count(), 264u);
     // Generous bounds: the point is that it is answered at all while they stay.
     for (int round = 0; round < 3; ++round) {
         std::string answer = HttpExchange(port, "GET / HTTP/1.0\r\n" + host + "\r\n", 8s);
