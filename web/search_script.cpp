@@ -8,6 +8,7 @@
 #include "phonebook/phone_book_finder.h"
 #include "phonebook/speed_dial.h"
 #include "phonebook/speed_dial_use.h"
+#include "web/script_generator.h"
 #include "web/script_string.h"
 #include "web/value_sources.h"
 
@@ -16,6 +17,8 @@ namespace {
 constexpr std::string_view kFindName = "vx_find.js";
 constexpr std::string_view kFreeName = "vx_free.js";
 constexpr std::string_view kCountName = "vx_count.js";
+
+constexpr std::string_view kClosing = "];\r\n//-->";
 
 // Longer queries are cut: no name or reading is longer than 20 bytes.
 constexpr std::size_t kMaxQueryBytes = 120;
@@ -34,7 +37,9 @@ class CArrayWriter {
         AppendScriptString(m_out, cp932);
         m_out += '"';
     }
-    void Close() { m_out += "];\r\n//-->"; }
+    void Close() { m_out += kClosing; }
+    std::size_t Size() const { return m_out.size(); }
+    void Truncate(std::size_t size) { m_out.resize(size); }
 
   private:
     void Separate() {
@@ -51,7 +56,10 @@ std::string FourDigits(int number) {
     return digits;
 }
 
-void WriteMatch(CArrayWriter& array, PhoneBookBank& bank, const PhoneBookMatch& match) {
+// Lists one match; false, with nothing written, when it would take the script beyond the
+// pages' script limit.
+bool WriteMatch(CArrayWriter& array, PhoneBookBank& bank, const PhoneBookMatch& match) {
+    const std::size_t before = array.Size();
     ExchangeRecord record;
     if (match.Extension) {
         GetExtension(match.Number, record);
@@ -64,6 +72,9 @@ void WriteMatch(CArrayWriter& array, PhoneBookBank& bank, const PhoneBookMatch& 
     array.Text(FieldText(record.Name));
     array.Text(FieldText(record.Reading));
     array.Text(match.Extension ? std::string_view() : FieldText(record.Usage));
+    if (array.Size() + kClosing.size() <= static_cast<std::size_t>(kScriptLimit)) return true;
+    array.Truncate(before);
+    return false;
 }
 
 // The finder keeps the folded texts between requests; it is used only under the data lock.
@@ -79,7 +90,7 @@ void WriteFind(CArrayWriter& array, std::string_view query) {
     const std::vector<PhoneBookMatch> matches = EditorFinder().Find(bank, text);
     array.Number(static_cast<int>(matches.size()));
     for (std::size_t i = 0; i < matches.size() && i < kMaxListedMatches; ++i) {
-        WriteMatch(array, bank, matches[i]);
+        if (!WriteMatch(array, bank, matches[i])) break;
     }
 }
 

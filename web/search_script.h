@@ -3,8 +3,9 @@
 // the bank the speed-dial pages show (so what is found is what the page will show):
 //
 //   vx_find.js?TEXT   TEXT percent-encoded UTF-8 (the browser's encodeURIComponent);
-//                     arVals=[FOUND, KEY,PHONE,NAME,READING,USAGE, ...]: FOUND matches in all, at
-//                     most kMaxListedMatches listed, KEY "NNNN" or "Ennn" (extension position)
+//                     arVals=[FOUND, KEY,PHONE,NAME,READING,USAGE, ...]: FOUND matches in all, the
+//                     first kMaxListedMatches listed (fewer when the script would pass the pages'
+//                     limit, kScriptLimit), KEY "NNNN" or "Ennn" (extension position)
 //   vx_free.js?B      arVals=[COUNT, N, ...]: the free numbers of block B (0-19, 500 numbers each)
 //   vx_count.js       arVals=[TOTAL, C0, ..., C19]: the numbers in use, in all and per block
 //

@@ -112,7 +112,9 @@
     V.loadValueScript('vx_find.js?' + encodeURIComponent(text)).then(function (script) {
       if (ticket !== asked) return;
       showMatches(script.arVals);
-      window.vornexFindTiming = { text: text, requestMs: script.requestMs, shownMs: performance.now() - t0 };
+      window.vornexFindTiming = {
+        text: text, bytes: script.bytes, requestMs: script.requestMs, shownMs: performance.now() - t0
+      };
     }).catch(function (err) {
       if (ticket === asked) count.textContent = 'íTÇπÇ‹ÇπÇÒÇ≈ÇµÇΩÅi' + err.message + 'Åj';
     });

@@ -10,7 +10,7 @@ const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
 const { parseArgs } = require('node:util');
-const { launch } = require('../lib/browsers');
+const { launch, driverMissing } = require('../lib/browsers');
 const { ready, replaceText } = require('../lib/page_input');
 const fixtures = require('../lib/fixtures');
 const { ToolProcess } = require('../lib/tool');
@@ -22,6 +22,10 @@ const { values: opts } = parseArgs({
   },
 });
 const BROWSER = opts.browser;
+if (driverMissing()) {
+  console.error(driverMissing());
+  process.exit(1);
+}
 const work = fs.mkdtempSync(path.join(os.tmpdir(), 'vornex-find-'));
 
 // 0012 and 0777 read ﾔﾏﾀﾞ; block 2 (1000-1499) is full but for 1003 and 1250; 5123 is ｽｽﾞｷ.

@@ -9,6 +9,7 @@
 #include "editor_fixture.h"
 #include "phonebook/extension_directory.h"
 #include "web/script_file.h"
+#include "web/script_generator.h"
 
 namespace {
 
@@ -60,6 +61,22 @@ TEST_F(SearchScriptTest, FindListsAtMostAHundredAndCountsAll) {
     EXPECT_EQ(std::count(script.begin(), script.end(), '"'), kMaxListedMatches * 5 * 2);
     EXPECT_NE(script.find("\"0099\""), std::string::npos);
     EXPECT_EQ(script.find("\"0100\""), std::string::npos);
+}
+
+TEST_F(SearchScriptTest, FindStaysWithinThePagesScriptLimit) {
+    // Control bytes are stored as they are and written as four-character escapes.
+    const std::string controls(20, '\x01');
+    for (int number = 0; number < 100; ++number) {
+        PutSpeedDial(number, MakeRecord("123", controls, controls));
+    }
+    ResetWorkingBanks();
+    const std::string script = Produce("\\vx_find.js", "123");
+    EXPECT_TRUE(script.starts_with("<!--\r\narVals=[100,\"0000\","));
+    EXPECT_TRUE(script.ends_with("\"];\r\n//-->"));
+    EXPECT_LE(script.size(), static_cast<std::size_t>(kScriptLimit));
+    const auto listed = std::count(script.begin(), script.end(), '"') / 10;
+    EXPECT_GT(listed, 10);
+    EXPECT_LT(listed, 100);
 }
 
 TEST_F(SearchScriptTest, FreeNumbersOfABlockAndCountsPerBlock) {
