@@ -2,6 +2,7 @@
 
 #include <wx/button.h>
 
+#include "app/accessibility.h"
 #include "app/dialog_layout.h"
 #include "app/file_action.h"
 #include "app/file_choice.h"
@@ -22,6 +23,7 @@ CFileKindDlg::CFileKindDlg(wxWindow* parent, ToolContext& context, Mode mode)
       m_context(context),
       m_mode(mode) {
     SetFont(DialogFont());
+    AnnounceAsDialog(this);
     SetClientSize(DluSize(this, 160, 104));
     m_buttons[0] = AddButton(this, IDC_FILE_KIND_SPEED_DIAL, "電話帳ファイル", 25, 12, 110, 22);
     m_buttons[1] = AddButton(this, IDC_FILE_KIND_EXTENSION, "内線電話帳ファイル", 25, 42, 110, 22);

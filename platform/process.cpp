@@ -53,26 +53,48 @@ bool StartHelperProgram(const std::vector<std::string>& arguments) {
 
     int devNull = open("/dev/null", O_RDWR | O_CLOEXEC);
     if (devNull < 0) return false;
+    // Closed by a successful exec; a failed one writes its error number into it first.
+    int execReport[2];
+    if (pipe2(execReport, O_CLOEXEC) != 0) {
+        close(devNull);
+        return false;
+    }
 
     pid_t child = fork();
     if (child < 0) {
         close(devNull);
+        close(execReport[0]);
+        close(execReport[1]);
         return false;
     }
     if (child == 0) {
-        // The intermediate child: start the program as a grandchild and leave at once, so
-        // that the grandchild belongs to the system, which reaps it.
+        // The intermediate child: start the program as a grandchild and leave as soon as its
+        // exec has succeeded or failed, so that the grandchild belongs to the system, which
+        // reaps it, and the caller learns whether it started.
         pid_t grandchild = fork();
         if (grandchild == 0) {
+            close(execReport[0]);
             dup2(devNull, STDIN_FILENO);
             dup2(devNull, STDOUT_FILENO);
             dup2(devNull, STDERR_FILENO);
             execv(program.c_str(), argv.data());
+            int error = errno;
+            ssize_t written = write(execReport[1], &error, sizeof error);
+            (void)written;
             _exit(127);
         }
-        _exit(grandchild < 0 ? 1 : 0);
+        close(execReport[1]);
+        if (grandchild < 0) _exit(1);
+        int error = 0;
+        ssize_t got;
+        do {
+            got = read(execReport[0], &error, sizeof error);
+        } while (got < 0 && errno == EINTR);
+        _exit(got == 0 ? 0 : 1);
     }
     close(devNull);
+    close(execReport[0]);
+    close(execReport[1]);
     int status = 0;
     pid_t waited;
     do {

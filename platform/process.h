@@ -9,6 +9,6 @@
 // PATH and then in /usr/sbin and /sbin. The program's standard input and output go to
 // /dev/null. It is not waited for, and no zombie is left behind: the program runs as a
 // grandchild that the system reaps.
-// True when the program was found and started; false otherwise (callers for which the helper
-// is optional treat that as no error).
+// True when the program was found and its exec succeeded; false otherwise, also when the system
+// refused to run it (callers for which the helper is optional treat that as no error).
 bool StartHelperProgram(const std::vector<std::string>& arguments);

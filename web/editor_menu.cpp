@@ -114,12 +114,13 @@ void CEditorMenu::CommitBeforeSave() {
 void CEditorMenu::Close() {
     if (m_bClosed) return;
     m_bClosed = true;
+    // Closing comes first: the server stops before the lock is taken, so that no request
+    // waiting for the lock goes ahead of the close and no form is decoded once it began; the
+    // one request in progress ends (its redirect wait is cut short) and is committed below.
+    m_server->Stop();
     if (m_kind == EditorMenuKind::PhoneBook) {
         LockPumping();
-        m_server->Stop();
         if (DuplicateCheck) CommitWorkingBank();
         m_dataLock.unlock();
-    } else {
-        m_server->Stop();
     }
 }

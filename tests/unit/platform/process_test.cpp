@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "support/temp_dir.h"
@@ -39,6 +40,16 @@ TEST(StartHelperProgram, MissingProgramIsReportedWithoutStartingAnything) {
     EXPECT_FALSE(StartHelperProgram({"vornex-no-such-helper-program"}));
     EXPECT_FALSE(StartHelperProgram({"/nonexistent/dir/arp", "-d", "host"}));
     EXPECT_FALSE(StartHelperProgram({}));
+    // Found and executable, but the system cannot run it.
+    TempDir dir;
+    for (const char* text : {"#!/nonexistent/interpreter\n",
+                             "\x7f"
+                             "ELF not really\n"}) {
+        const std::filesystem::path program = dir / "helper";
+        std::ofstream(program) << text;
+        std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+        EXPECT_FALSE(StartHelperProgram({program.string()})) << text;
+    }
     errno = 0;
     EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1);
 }
