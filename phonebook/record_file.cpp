@@ -135,6 +135,17 @@ class CRecordFileTarget {
 
 }  // namespace
 
+std::string FormatRecordFileText(int kind, const LocalTime& time) {
+    if (kind != kRecordFileSpeedDial && kind != kRecordFileExtension) return {};
+    std::string text = FormatFileHeaderRecord(time, g_HeaderAnnotation);
+    if (kind == kRecordFileSpeedDial) {
+        AppendSpeedDialTable(text);
+    } else {
+        AppendExtensionTable(text);
+    }
+    return text;
+}
+
 int WriteRecordFile(int kind, Clock& clock) {
     if (kind != kRecordFileSpeedDial && kind != kRecordFileExtension) return kRecordFileFailed;
     std::filesystem::path target(WorkFolder + RecordFileName);
@@ -145,12 +156,7 @@ int WriteRecordFile(int kind, Clock& clock) {
             std::filesystem::create_directories(target.parent_path(), ignored);
         if (!file.Open()) return kRecordFileFailed;
     }
-    std::string text = FormatFileHeaderRecord(clock.Now(), g_HeaderAnnotation);
-    if (kind == kRecordFileSpeedDial) {
-        AppendSpeedDialTable(text);
-    } else {
-        AppendExtensionTable(text);
-    }
+    const std::string text = FormatRecordFileText(kind, clock.Now());
     if (!file.Write(text) || !file.Commit()) return kRecordFileFailed;
     return 0;
 }
