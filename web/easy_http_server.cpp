@@ -214,8 +214,9 @@ bool CEasyHttpServer::LockData() {
 }
 
 void CEasyHttpServer::Stop() {
-    m_bRunning = 0;
+    // Stopping first: from here on no request takes the lock or decodes a form.
     m_listener.Stop();
+    m_bRunning = 0;
     {
         std::lock_guard lock(m_workersMutex);
         m_workerEnded.notify_all();

@@ -65,7 +65,8 @@ void CEasyHttpWorker::Run() {
             SendAnswer(400, 0, nullptr, nullptr);
         } else if (m_server.LockData()) {
             std::lock_guard lock(m_server.m_dataLock, std::adopt_lock);
-            if (m_server.IsRunning()) {
+            // A listener that failed leaves the requests it already took to be answered.
+            if (!m_server.Stopping()) {
                 m_bRedirect = 0;
                 if (m_bForm) HandleForm();
                 AnswerRequest();
