@@ -21,9 +21,12 @@ constexpr std::size_t kMaxLineLength = 5000;
 }  // namespace
 
 std::string_view NextRecordLine(std::string_view text, std::size_t& pos) {
-    std::size_t end = text.find("\r\n", pos);
-    std::size_t next = end == std::string_view::npos ? text.size() : end + 2;
-    if (end == std::string_view::npos) end = text.size();
+    // A byte loop: the lines are short, and a library search per line costs more than the line.
+    const char* const data = text.data();
+    const std::size_t size = text.size();
+    std::size_t end = pos;
+    while (end < size && !(data[end] == '\r' && end + 1 < size && data[end + 1] == '\n')) ++end;
+    const std::size_t next = end < size ? end + 2 : size;
     std::string_view line = text.substr(pos, std::min(end - pos, kMaxLineLength));
     pos = next;
     return line;
@@ -31,12 +34,11 @@ std::string_view NextRecordLine(std::string_view text, std::size_t& pos) {
 
 RecordLineFields::RecordLineFields(std::string_view line) {
     std::size_t start = 0;
-    while (Count < Field.size()) {
-        std::size_t comma = line.find(',', start);
-        Field[Count++] =
-            line.substr(start, comma == std::string_view::npos ? line.npos : comma - start);
-        if (comma == std::string_view::npos) break;
-        start = comma + 1;
+    for (std::size_t i = 0; i <= line.size(); ++i) {
+        if (i < line.size() && line[i] != ',') continue;
+        Field[Count++] = line.substr(start, i - start);
+        if (Count == Field.size() || i == line.size()) break;
+        start = i + 1;
     }
 }
 
@@ -87,9 +89,10 @@ bool SpeedDialLineRecord(std::string_view line, int mainUnitMode, int& number,
     if (!phone.empty() || !name.empty() || !reading.empty()) {
         SetFieldText(record.Usage, phone.empty() ? usage : FileUsage(usage));
         int group = LeadingNumber(fields.Get(5, 2));
-        char groupText[12];
-        std::snprintf(groupText, sizeof groupText, "%02d", group < 1 || group > 15 ? 1 : group);
-        SetFieldText(record.SpeedDialGroup, groupText);
+        if (group < 1 || group > 15) group = 1;
+        const char groupText[2] = {static_cast<char>('0' + group / 10),
+                                   static_cast<char>('0' + group % 10)};
+        SetFieldText(record.SpeedDialGroup, std::string_view(groupText, 2));
         record.TrunkGroup = trunk >= '0' && trunk <= '9' ? static_cast<unsigned char>(trunk - '0')
                                                          : static_cast<unsigned char>(7);
     }

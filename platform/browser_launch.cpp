@@ -61,10 +61,15 @@ std::vector<std::vector<std::string>> BrowserCommands(const std::string& url,
     return commands;
 }
 
-bool OpenUrlInBrowser(const std::string& url) {
+bool OpenUrlInBrowser(const std::string& url, std::unique_ptr<CHelperWatch>* watch) {
     for (const std::vector<std::string>& command :
          BrowserCommands(url, std::getenv("VORNEX_BROWSER"), std::getenv("BROWSER"))) {
-        if (StartHelperProgram(command)) return true;
+        if (watch == nullptr) {
+            if (StartHelperProgram(command)) return true;
+            continue;
+        }
+        *watch = StartWatchedHelperProgram(command, kBrowserWatchSeconds);
+        if (*watch) return true;
     }
     return false;
 }

@@ -33,7 +33,7 @@ CEditorMenu::CEditorMenu(EditorMenuKind kind, UiPort& ui, Clock& clock, std::mut
       m_dataLock(dataLock),
       m_hooks(std::move(hooks)),
       m_server(std::make_unique<CEasyHttpServer>(ui, clock, dataLock, m_hooks)),
-      m_launch(OpenUrlInBrowser),
+      m_launch([](const std::string& url) { return OpenUrlInBrowser(url); }),
       m_memory(AvailableMemoryBytes) {}
 
 CEditorMenu::~CEditorMenu() { Close(); }
