@@ -14,15 +14,18 @@ import os
 import subprocess
 import sys
 import tempfile
-import time
 
 try:
     import pyatspi
 except ImportError:
     sys.exit("pyatspi is missing: install Debian's python3-pyatspi (./test.sh does)")
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+import atspi_keyboard  # noqa: E402
+from atspi_keyboard import descendants, focused, press, showing, tool_application, type_text, \
+    window  # noqa: E402
+
 TIMEOUT = 40.0  # generous: the sanitizer builds and a loaded machine are slow
-KEYSYMS = {"Tab": 0xFF09, "Return": 0xFF0D, "Escape": 0xFF1B}
 NAMED_ROLES = (pyatspi.ROLE_PUSH_BUTTON, pyatspi.ROLE_CHECK_BOX, pyatspi.ROLE_RADIO_BUTTON,
                pyatspi.ROLE_TEXT, pyatspi.ROLE_PASSWORD_TEXT, pyatspi.ROLE_ENTRY)
 FIELD_ROLES = (pyatspi.ROLE_TEXT, pyatspi.ROLE_PASSWORD_TEXT, pyatspi.ROLE_ENTRY)
@@ -38,62 +41,7 @@ def check(condition, message):
 
 
 def wait_for(find, what):
-    deadline = time.monotonic() + TIMEOUT
-    while time.monotonic() < deadline:
-        try:
-            found = find()
-        except Exception:  # an object may vanish while it is read
-            found = None
-        if found:
-            return found
-        time.sleep(0.1)
-    sys.exit("gave up waiting for " + what + "\n" + "\n".join(failures))
-
-
-def descendants(node):
-    for i in range(node.childCount):
-        child = node.getChildAtIndex(i)
-        if child is None:
-            continue
-        yield child
-        yield from descendants(child)
-
-
-def showing(node):
-    return node.getState().contains(pyatspi.STATE_SHOWING)
-
-
-def focused(node):
-    return node.getState().contains(pyatspi.STATE_FOCUSED)
-
-
-def tool_application(pid):
-    desktop = pyatspi.Registry.getDesktop(0)
-    for i in range(desktop.childCount):
-        app = desktop.getChildAtIndex(i)
-        if app is not None and app.get_process_id() == pid:
-            return app
-    return None
-
-
-def window(app, caption):
-    """The showing top-level window of the tool with this caption."""
-    for i in range(app.childCount):
-        top = app.getChildAtIndex(i)
-        if top is not None and top.name == caption and showing(top):
-            return top
-    return None
-
-
-def press(key):
-    pyatspi.Registry.generateKeyboardEvent(KEYSYMS[key], None, pyatspi.KEY_SYM)
-    time.sleep(0.15)
-
-
-def type_text(text):
-    for ch in text:
-        pyatspi.Registry.generateKeyboardEvent(ord(ch), None, pyatspi.KEY_SYM)
-        time.sleep(0.05)
+    return atspi_keyboard.wait_for(find, what, TIMEOUT, lambda: "\n" + "\n".join(failures))
 
 
 def open_dialog(app, caption):
@@ -106,9 +54,7 @@ def open_dialog(app, caption):
         if node.getRole() in NAMED_ROLES and showing(node):
             check(node.name.strip() != "",
                   "a " + node.getRoleName() + " of " + caption + " has no accessible name")
-    # The pointer over the dialog gives it the keyboard on a screen without a window manager.
-    box = dlg.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
-    pyatspi.Registry.generateMouseEvent(box.x + box.width // 2, box.y + 5, "abs")
+    atspi_keyboard.point_at(dlg)
     return dlg
 
 
@@ -135,11 +81,7 @@ def open_by_button(app, owner, owner_caption, text, caption):
                if n.getRole() == pyatspi.ROLE_PUSH_BUTTON and n.name == text]
     if not check(len(buttons) == 1, owner_caption + ": no button " + text):
         sys.exit("\n".join(failures))
-    for _ in range(20):
-        if focused(buttons[0]):
-            break
-        press("Tab")
-    else:
+    if atspi_keyboard.focus_button(owner, text) is None:
         sys.exit(owner_caption + ": Tab never reaches the button " + text)
     press("Return")
     return open_dialog(app, caption)
