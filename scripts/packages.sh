@@ -1,7 +1,7 @@
 # Debian packages of the build and the tests, and a quiet installer that installs only what is
 # missing. Sourced by run.sh and test.sh.
 
-VORNEX_BUILD_PACKAGES=(build-essential cmake pkg-config libxml2-dev libwxgtk3.2-dev fonts-noto-cjk)
+VORNEX_BUILD_PACKAGES=(build-essential cmake pkg-config libxml2-dev libicu-dev libwxgtk3.2-dev fonts-noto-cjk)
 # The fuzz targets: clang with its sanitizer and libFuzzer run-time, llvm-symbolizer for reports.
 VORNEX_FUZZ_PACKAGES=(clang libclang-rt-14-dev llvm)
 VORNEX_TEST_PACKAGES=("${VORNEX_BUILD_PACKAGES[@]}" libgtest-dev libgmock-dev libbenchmark-dev
