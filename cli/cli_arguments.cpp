@@ -19,6 +19,11 @@ Commands:
   dump --kind KIND FILE        print the table a phone book file holds
   history-dump FILE            print the records of a call-history CSV file
   check --kind KIND FILE       list what a load of FILE would refuse or change
+  import --from FILE --into A-B --out OUT [--speed-dial IN] [--dry-run] [--rejects FILE]
+                               put the contacts of a vCard or CSV address book into free
+                               speed-dial numbers
+  export --speed-dial IN --format vcard|csv --out FILE [--range A-B]
+                               write the speed-dial table as an address book
 
 Commands against a main unit (the password comes from VORNEX_PASSWORD or the terminal):
   read-phonebook --host HOST [--folder DIR] [--save FILE]...
@@ -199,7 +204,7 @@ CliArguments ParseCliArguments(const std::vector<std::string>& arguments) {
 
 bool IsCliCommand(std::string_view name) {
     return FindCommand(name) != nullptr || IsMainUnitCommand(name) || IsEditorCommand(name) ||
-           name == "snapshots";
+           name == "snapshots" || name == "import" || name == "export";
 }
 
 std::string_view CliHelpText(std::string_view command) {
