@@ -6,6 +6,7 @@
 
 #include <charconv>
 
+#include "app/accessibility.h"
 #include "app/dialog_layout.h"
 #include "app/wx_ui_port.h"
 #include "link/main_unit_link.h"
@@ -36,15 +37,17 @@ CConnectDlg::CConnectDlg(wxWindow* parent, UiPort& ui, CMainUnitLink& link)
       m_ui(ui),
       m_link(link) {
     SetFont(DialogFont());
+    AnnounceAsDialog(this);
     SetClientSize(DluSize(this, 187, 107));
 
     AddLabel(this, wxID_ANY, Text("主装置のホスト名/IPアドレスを入力してください。"), 22, 17, 142,
              15, wxALIGN_CENTRE_HORIZONTAL);
-    AddLabel(this, wxID_ANY, Text("主装置ホスト名/IPアドレス"), 18, 51, 49, 16,
-             wxALIGN_CENTRE_HORIZONTAL);
+    wxStaticText* hostLabel = AddLabel(this, wxID_ANY, Text("主装置ホスト名/IPアドレス"), 18, 51,
+                                       49, 16, wxALIGN_CENTRE_HORIZONTAL);
     const wxRect host = DluRect(this, 72, 51, 99, 14);
     m_pHost = new wxTextCtrl(this, kHostId, wxEmptyString, host.GetPosition(), host.GetSize());
     m_pHost->SetMaxLength(kMaxHostChars);
+    NameAfterLabel(m_pHost, hostLabel);
 
     // The port cannot be changed by the user: its field is hidden and holds 9000.
     wxStaticText* portLabel =
@@ -55,6 +58,7 @@ CConnectDlg::CConnectDlg(wxWindow* parent, UiPort& ui, CMainUnitLink& link)
     m_pPort = new wxTextCtrl(this, kPortId, wxEmptyString, port.GetPosition(), port.GetSize());
     m_pPort->SetMaxLength(kMaxPortChars);
     m_pPort->ChangeValue(wxString::Format("%d", kMainUnitPort));
+    NameAfterLabel(m_pPort, portLabel);
     m_pPort->Hide();
     m_pPort->Disable();
 

@@ -4,6 +4,7 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include "app/accessibility.h"
 #include "app/dialog_layout.h"
 
 CContactImportDlg::CContactImportDlg(wxWindow* parent, const std::filesystem::path& file,
@@ -11,8 +12,10 @@ CContactImportDlg::CContactImportDlg(wxWindow* parent, const std::filesystem::pa
     : wxDialog(parent, wxID_ANY, wxString::FromUTF8("取り込み"), wxDefaultPosition, wxDefaultSize,
                kModalDialogStyle | wxRESIZE_BORDER) {
     SetFont(DialogFont());
+    AnnounceAsDialog(this);
     SetClientSize(DluSize(this, 300, 200));
-    AddLabel(this, wxID_ANY, wxString::FromUTF8(file.filename().string()), 7, 7, 286, 10);
+    wxStaticText* fileLabel =
+        AddLabel(this, wxID_ANY, wxString::FromUTF8(file.filename().string()), 7, 7, 286, 10);
     std::string text;
     for (const std::string& line : ContactImportReport(import)) text += line + "\n";
     text += import.Error.empty() ? ContactImportSummary(import.Plan) : import.Error;
@@ -20,6 +23,7 @@ CContactImportDlg::CContactImportDlg(wxWindow* parent, const std::filesystem::pa
     m_pReport = new wxTextCtrl(this, wxID_ANY, wxString::FromUTF8(text), rect.GetPosition(),
                                rect.GetSize(), wxTE_MULTILINE | wxTE_READONLY | wxTE_DONTWRAP);
     m_pReport->SetName("report");
+    NameAfterLabel(m_pReport, fileLabel);
     m_pStore = AddButton(this, wxID_OK, "登録", 183, 179, 50, 14);
     AddButton(this, wxID_CANCEL, "キャンセル", 243, 179, 50, 14);
     const bool storable = import.Error.empty() && !import.Plan.Puts.empty();

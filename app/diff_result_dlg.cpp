@@ -6,6 +6,7 @@
 
 #include <cstdio>
 
+#include "app/accessibility.h"
 #include "app/dialog_layout.h"
 #include "platform/text_encoding.h"
 
@@ -55,6 +56,7 @@ CDiffResultDlg::CDiffResultDlg(wxWindow* parent, const wxString& caption, const 
     : wxDialog(parent, wxID_ANY, caption, wxDefaultPosition, wxDefaultSize,
                kModalDialogStyle | wxRESIZE_BORDER) {
     SetFont(DialogFont());
+    AnnounceAsDialog(this);
     SetClientSize(DluSize(this, 330, 220));
     m_pSummary = AddLabel(this, wxID_ANY, summary, 7, 7, 316, 20);
     const wxRect listRect = DluRect(this, 7, 30, 316, 162);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "app/accessibility.h"
 #include "app/dialog_layout.h"
 
 namespace {
@@ -23,6 +24,7 @@ CErrorDlg::CErrorDlg(wxWindow* parent, const wxString& message)
                kModalDialogStyle | wxSTAY_ON_TOP),
       m_strMessage(message) {
     SetFont(DialogFont());
+    AnnounceAsDialog(this);
     const wxSize textSize = DluSize(this, kTextWidth, 8);
     const wxPoint margin = ConvertDialogToPixels(wxPoint(kMargin, kMargin));
     m_pMessage = new wxStaticText(this, kMessageId, WrapToWidth(this, message, textSize.x), margin,

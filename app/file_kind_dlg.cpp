@@ -5,6 +5,7 @@
 
 #include <optional>
 
+#include "app/accessibility.h"
 #include "app/contact_import_dlg.h"
 #include "app/dialog_layout.h"
 #include "app/file_action.h"
@@ -29,6 +30,7 @@ CFileKindDlg::CFileKindDlg(wxWindow* parent, ToolContext& context, Mode mode)
       m_context(context),
       m_mode(mode) {
     SetFont(DialogFont());
+    AnnounceAsDialog(this);
     // A load has the import button below the two kinds, and the dialog grows by its row.
     const int importRow = mode == Mode::Load ? 30 : 0;
     SetClientSize(DluSize(this, 160, 104 + importRow));

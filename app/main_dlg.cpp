@@ -8,6 +8,7 @@
 
 #include <new>
 
+#include "app/accessibility.h"
 #include "app/dialog_layout.h"
 #include "app/edit_menu_dlg.h"
 #include "app/file_kind_dlg.h"
@@ -41,6 +42,7 @@ CMainDlg::CMainDlg(wxWindow* parent, ToolContext& context)
       m_context(context),
       m_ui(context.ui) {
     SetFont(DialogFont());
+    AnnounceAsDialog(this);
     SetClientSize(DluSize(this, 203, 271));
     SetIcon(wxIcon(vornex_icon_xpm));
 

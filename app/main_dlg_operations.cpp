@@ -23,12 +23,12 @@ namespace {
 constexpr std::string_view kErrorCaption = "エラー";
 constexpr std::string_view kCommunicationError = "\n通信エラーが発生しました。\n";
 
-// Creates and shows the communication progress window for the mode; RemoveProgress takes it
-// away again.
-CProgressDlgBase* ShowCommProgress(int mode) {
+// Creates and shows the communication progress window for the mode over the main window;
+// RemoveProgress takes it away again.
+CProgressDlgBase* ShowCommProgress(wxWindow* mainWindow, int mode) {
     auto* dlg = new CCommProgressDlg;
     dlg->m_nMode = mode;
-    dlg->Create(nullptr);
+    dlg->Create(mainWindow);
     dlg->Show();
     return dlg;
 }
@@ -75,7 +75,7 @@ CProgressDlgBase* CMainDlg::BeginRead(std::string& password, std::string_view qu
         MessageResult::Ok) {
         return nullptr;
     }
-    CProgressDlgBase* progress = ShowCommProgress(mode);
+    CProgressDlgBase* progress = ShowCommProgress(this, mode);
     Lock();
     progress->HandleMessage(WM_PRG_UPDATE, 0);
     return progress;
@@ -127,7 +127,7 @@ void CMainDlg::OnWritePhoneBook() {
     }
     // The file window is created, the main window disabled, and only then the window shown.
     auto* fileDlg = new CFileProgressDlg;
-    fileDlg->Create(nullptr);
+    fileDlg->Create(this);
     Disable();
     fileDlg->Show();
     CProgressDlgBase* files = fileDlg;
@@ -143,7 +143,7 @@ void CMainDlg::OnWritePhoneBook() {
         return;
     }
 
-    CProgressDlgBase* progress = ShowCommProgress(2);
+    CProgressDlgBase* progress = ShowCommProgress(this, 2);
     Lock();
     const int result = SendPhoneBookToMainUnit(*m_context.link);
     Enable();
@@ -158,7 +158,7 @@ void CMainDlg::OnWritePhoneBook() {
 
 bool CMainDlg::ReadForComparison(const std::string& password, const char* purpose,
                                  PhoneBookTables& tables) {
-    CProgressDlgBase* progress = ShowCommProgress(1);
+    CProgressDlgBase* progress = ShowCommProgress(this, 1);
     progress->HandleMessage(WM_PRG_UPDATE, 0);
     const int result = ReadMainUnitTables(*m_context.link, g_szStartDir, password, m_context.clock,
                                           purpose, tables);

@@ -2,6 +2,7 @@
 
 #include <wx/button.h>
 
+#include "app/accessibility.h"
 #include "app/dialog_layout.h"
 #include "app/wx_ui_port.h"
 #include "platform/browser_launch.h"
@@ -16,6 +17,7 @@ CMenuDlgBase::CMenuDlgBase(wxWindow* parent, ToolContext& context, EditorMenuKin
     m_editor.SetOwnerWindow(WindowHandleOf(this));
     m_editor.SetBrowserLauncher([this](const std::string& url) { return OpenBrowser(url); });
     SetFont(DialogFont());
+    AnnounceAsDialog(this);
     SetClientSize(DluSize(this, 189, 189));
     m_buttons[0] = AddButton(this, IDC_MENU_LOAD, loadText, 37, 15, 115, 25);
     m_buttons[1] = AddButton(this, IDC_MENU_SAVE, saveText, 37, 60, 115, 25);

@@ -5,6 +5,7 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include "app/accessibility.h"
 #include "app/dialog_layout.h"
 #include "app/wx_ui_port.h"
 #include "platform/ui_port.h"
@@ -22,17 +23,20 @@ CPasswordDlg::CPasswordDlg(wxWindow* parent, UiPort& ui)
                kModalDialogStyle),
       m_ui(ui) {
     SetFont(DialogFont());
+    AnnounceAsDialog(this);
     SetClientSize(DluSize(this, 150, 110));
 
     const wxRect prompt = DluRect(this, 13, 10, 122, 15);
     new wxStaticText(this, wxID_ANY, Text("パスワードを入力してください。"), prompt.GetPosition(),
                      prompt.GetSize(), wxST_NO_AUTORESIZE);
     const wxRect group = DluRect(this, 13, 30, 124, 50);
-    new wxStaticBox(this, wxID_ANY, Text("パスワード"), group.GetPosition(), group.GetSize());
+    auto* groupBox =
+        new wxStaticBox(this, wxID_ANY, Text("パスワード"), group.GetPosition(), group.GetSize());
     const wxRect edit = DluRect(this, 32, 51, 85, 14);
     m_pPassword = new wxTextCtrl(this, kPasswordId, wxEmptyString, edit.GetPosition(),
                                  edit.GetSize(), wxTE_PASSWORD);
     m_pPassword->SetMaxLength(kPasswordDigits);
+    NameAfterLabel(m_pPassword, groupBox);
     m_pPassword->Bind(wxEVT_CHAR, &CPasswordDlg::OnChar, this);
 
     AddOkCancelButtons(this, 13, 86, 89);

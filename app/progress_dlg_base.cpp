@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "app/accessibility.h"
 #include "app/dialog_layout.h"
 #include "app/wx_ui_port.h"
 
@@ -26,7 +27,16 @@ bool CProgressDlgBase::CreateWindow(wxWindow* parent, std::string_view caption, 
         return false;
     }
     SetFont(DialogFont());
+    AnnounceAsDialog(this);
     SetClientSize(DluSize(this, width, height));
+    // A window with a parent stays above it; it opens over the middle of the parent while that
+    // is on screen, else over the middle of the screen.
+    const auto* owner = dynamic_cast<const wxTopLevelWindow*>(parent);
+    if (parent != nullptr && parent->IsShown() && (owner == nullptr || !owner->IsIconized())) {
+        CentreOnParent();
+    } else {
+        CentreOnScreen();
+    }
     Bind(wxEVT_CHAR_HOOK, &CProgressDlgBase::OnCharHook, this);
     Bind(wxEVT_CLOSE_WINDOW, &CProgressDlgBase::OnClose, this);
     return true;

@@ -5,7 +5,10 @@
 // the WM_PRG_* messages (platform/ui_port.h); the operation that owns the window may also call
 // HandleMessage directly for its own 0 % and 100 %. Enter and Escape never close it.
 //
-// Use:  auto* dlg = new CCommProgressDlg; dlg->m_nMode = 1; dlg->Create(nullptr); dlg->Show();
+// The window opens centred over its parent (the main window) and stays above it; without a
+// parent on screen it opens in the middle of the screen.
+//
+// Use:  auto* dlg = new CCommProgressDlg; dlg->m_nMode = 1; dlg->Create(mainWindow); dlg->Show();
 //       ... dlg->Hide(); dlg->Destroy();
 #pragma once
 

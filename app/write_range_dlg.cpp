@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <iterator>
 
+#include "app/accessibility.h"
 #include "app/dialog_layout.h"
 #include "app/wx_ui_port.h"
 #include "platform/ui_port.h"
@@ -42,6 +43,7 @@ CWriteRangeDlg::CWriteRangeDlg(wxWindow* parent, UiPort& ui, int (&selection)[kW
       m_selection(selection) {
     std::fill(std::begin(m_selection), std::end(m_selection), 0);
     SetFont(DialogFont());
+    AnnounceAsDialog(this);
     SetClientSize(DluSize(this, 178, m_compare ? 352 : 334));
 
     AddLabel(this, wxID_ANY, Text(kIntroText), 7, 10, 164, 26);

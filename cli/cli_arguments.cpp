@@ -4,6 +4,7 @@
 
 #include "cli/editor_arguments.h"
 #include "cli/main_unit_arguments.h"
+#include "cli/search_arguments.h"
 #include "phonebook/local_files.h"
 
 namespace {
@@ -19,6 +20,10 @@ Commands:
   dump --kind KIND FILE        print the table a phone book file holds
   history-dump FILE            print the records of a call-history CSV file
   check --kind KIND FILE       list what a load of FILE would refuse or change
+  find --speed-dial FILE [--extension-file FILE] TEXT
+                               find entries by name, reading or phone number
+  free --speed-dial FILE [--range FIRST-LAST] [--count N]
+                               list the free speed-dial numbers
   import --from FILE --into A-B --out OUT [--speed-dial IN] [--dry-run] [--rejects FILE]
                                put the contacts of a vCard or CSV address book into free
                                speed-dial numbers
@@ -49,7 +54,7 @@ KIND is speed-dial (the speed-dial table: .dat3 or .csv files) or extension (the
 directory: .dat4 or .csv files).
 
 Output is UTF-8, one line per entry, fields separated by TABs. Messages go to standard error.
-The exit status is 0 on success and 1 after any error.
+The exit status is 0 on success and 1 after any error (find and free: see their help).
 
 Run 'vornex-cli COMMAND --help' for the details of a command.
 )";
@@ -204,7 +209,7 @@ CliArguments ParseCliArguments(const std::vector<std::string>& arguments) {
 
 bool IsCliCommand(std::string_view name) {
     return FindCommand(name) != nullptr || IsMainUnitCommand(name) || IsEditorCommand(name) ||
-           name == "snapshots" || name == "import" || name == "export";
+           IsSearchCommand(name) || name == "snapshots" || name == "import" || name == "export";
 }
 
 std::string_view CliHelpText(std::string_view command) {
@@ -214,5 +219,6 @@ std::string_view CliHelpText(std::string_view command) {
     if (command == "check") return kCheckHelp;
     if (IsMainUnitCommand(command)) return MainUnitHelpText(command);
     if (IsEditorCommand(command)) return EditorHelpText(command);
+    if (IsSearchCommand(command)) return SearchHelpText(command);
     return kOverallHelp;
 }

@@ -19,6 +19,8 @@
 #include "cli/main_unit_commands.h"
 #include "cli/phone_book_dump.h"
 #include "cli/phone_book_load.h"
+#include "cli/search_arguments.h"
+#include "cli/search_commands.h"
 #include "cli/snapshot_list.h"
 #include "cli/terminal_password.h"
 #include "interpreter/data_image.h"
@@ -29,14 +31,6 @@
 #include "platform/text_encoding.h"
 
 namespace {
-
-// Loads the file of a convert or dump; a file that cannot be loaded is named after the tool's
-// message.
-bool LoadNamedPhoneBook(const std::filesystem::path& path, int kind, CConsoleUiPort& ui) {
-    if (LoadPhoneBook(path, kind, ui)) return true;
-    ui.Note("nothing loaded from " + path.string());
-    return false;
-}
 
 // Prints CP932 text as UTF-8, converted in one piece.
 void PrintCp932(std::ostream& out, std::string_view text) {
@@ -102,6 +96,9 @@ int RunVornexCli(const std::vector<std::string>& arguments, std::ostream& out, s
     }
     if (!arguments.empty() && IsContactCommand(arguments[0])) {
         return RunContactCommand(arguments[0], {arguments.begin() + 1, arguments.end()}, out, err);
+    }
+    if (!arguments.empty() && IsSearchCommand(arguments[0])) {
+        return RunSearchCommand(arguments, out, err);
     }
     if (!arguments.empty() && IsSnapshotsCommand(arguments[0])) {
         return RunSnapshotsCommand({arguments.begin() + 1, arguments.end()}, out, err);

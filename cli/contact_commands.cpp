@@ -7,6 +7,7 @@
 
 #include "cli/command_usage.h"
 #include "cli/console_ui_port.h"
+#include "cli/option_value.h"
 #include "cli/phone_book_load.h"
 #include "contacts/address_book_writer.h"
 #include "contacts/contact_import.h"
@@ -78,23 +79,16 @@ ContactArguments ParseContactArguments(std::string_view command,
             parsed.Update = true;
             continue;
         }
-        std::string value;
-        const std::size_t equals = option.find('=');
-        const bool inOption = option.starts_with("--") && equals != std::string::npos;
-        if (inOption) {
-            value = option.substr(equals + 1);
-            option.resize(equals);
-        }
-        if (std::find(valued.begin(), valued.end(), option) == valued.end()) {
-            parsed.Error = "unknown argument '" + arguments[i] + "' for " + std::string(command);
+        const std::string name = option.substr(0, option.find('='));
+        if (!option.starts_with("--") ||
+            std::find(valued.begin(), valued.end(), name) == valued.end()) {
+            parsed.Error = "unknown argument '" + option + "' for " + std::string(command);
             return parsed;
         }
-        if (!inOption) {
-            if (i + 1 >= arguments.size()) {
-                parsed.Error = option + " needs a value";
-                return parsed;
-            }
-            value = arguments[++i];
+        std::string value;
+        if (!TakeOptionValue(arguments, i, option, value)) {
+            parsed.Error = option + " needs a value";
+            return parsed;
         }
         parsed.Values[option] = value;
     }
@@ -190,8 +184,7 @@ int RunImport(const ContactArguments& parsed, std::ostream& out, CConsoleUiPort&
         return kImportNothingDone;
     }
     const std::string in = ValueOf(parsed, "--speed-dial");
-    if (!in.empty() && !LoadPhoneBook(in, kLocalFileSpeedDial, ui)) {
-        ui.Note("nothing loaded from " + in);
+    if (!in.empty() && !LoadNamedPhoneBook(in, kLocalFileSpeedDial, ui)) {
         return kImportNothingDone;
     }
     const ContactImport import =
@@ -240,8 +233,7 @@ int RunExport(const ContactArguments& parsed, CConsoleUiPort& ui) {
         }
         range = *parsedRange;
     }
-    if (!LoadPhoneBook(in, kLocalFileSpeedDial, ui)) {
-        ui.Note("nothing loaded from " + in);
+    if (!LoadNamedPhoneBook(in, kLocalFileSpeedDial, ui)) {
         return 1;
     }
     const std::vector<Contact> contacts = SpeedDialContacts(CommittedBank, range);

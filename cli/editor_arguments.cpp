@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "cli/option_value.h"
+
 namespace {
 
 constexpr std::string_view kEditHelp =
@@ -83,13 +85,8 @@ EditorArguments ParseEditorArguments(std::string_view command,
             continue;
         }
         std::string value;
-        const std::size_t equals = option.find('=');
-        if (equals != std::string::npos) {
-            value = option.substr(equals + 1);
-            option.resize(equals);
-        } else {
-            if (i + 1 >= arguments.size()) return Failure(result, option + " needs a value");
-            value = arguments[++i];
+        if (!TakeOptionValue(arguments, i, option, value)) {
+            return Failure(result, option + " needs a value");
         }
         if (option == "--port") {
             if (!ParsePort(value, result.Port)) {

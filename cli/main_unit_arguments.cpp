@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cstddef>
 
+#include "cli/option_value.h"
 #include "phonebook/local_files.h"
 
 namespace {
@@ -228,17 +229,12 @@ MainUnitArguments ParseMainUnitArguments(std::string_view command,
             continue;
         }
         // Every other option takes a value, after "=" or as the next argument.
+        if (!option.starts_with("--")) {
+            return Failure(result, "unexpected argument '" + option + "' for " + name);
+        }
         std::string value;
-        const std::size_t equals = option.find('=');
-        if (option.starts_with("--") && equals != std::string::npos) {
-            value = option.substr(equals + 1);
-            option.resize(equals);
-        } else {
-            if (!option.starts_with("--")) {
-                return Failure(result, "unexpected argument '" + option + "' for " + name);
-            }
-            if (i + 1 >= arguments.size()) return Failure(result, option + " needs a value");
-            value = arguments[++i];
+        if (!TakeOptionValue(arguments, i, option, value)) {
+            return Failure(result, option + " needs a value");
         }
         if (option == "--host") {
             result.Host = value;

@@ -1,5 +1,6 @@
 #include "cli/phone_book_load.h"
 
+#include "cli/console_ui_port.h"
 #include "phonebook/local_files.h"
 #include "phonebook/phone_book_bank.h"
 #include "platform/chosen_file_check.h"
@@ -9,4 +10,10 @@ bool LoadPhoneBook(const std::filesystem::path& path, int kind, UiPort& ui) {
     if (!LoadLocalFile(path, kind, ui)) return false;
     ResetWorkingBanks();
     return true;
+}
+
+bool LoadNamedPhoneBook(const std::filesystem::path& path, int kind, CConsoleUiPort& ui) {
+    if (LoadPhoneBook(path, kind, ui)) return true;
+    ui.Note("nothing loaded from " + path.string());
+    return false;
 }

@@ -5,6 +5,11 @@
 
 #include "platform/ui_port.h"
 
+class CConsoleUiPort;
+
 // Checks the chosen file, loads it into CommittedBank (kind kLocalFileSpeedDial or
 // kLocalFileExtension) and copies it into the working banks. True when loaded.
 bool LoadPhoneBook(const std::filesystem::path& path, int kind, UiPort& ui);
+
+// The same load for a command: a file that cannot be loaded is named after the tool's message.
+bool LoadNamedPhoneBook(const std::filesystem::path& path, int kind, CConsoleUiPort& ui);

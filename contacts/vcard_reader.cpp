@@ -25,17 +25,16 @@ std::vector<std::string_view> PhysicalLines(std::string_view text) {
     return lines;
 }
 
-// True when the part of a line before its value names the quoted-printable encoding.
-bool NamesQuotedPrintable(std::string_view line) {
-    const std::size_t colon = line.find(':');
-    return colon != std::string_view::npos &&
-           AsciiUpper(line.substr(0, colon)).find("QUOTED-PRINTABLE") != std::string::npos;
-}
-
 // Logical lines: a line beginning with a blank or a tab continues the one before (the blank
 // dropped), and a quoted-printable value ending in "=" continues on the next line (soft break).
 std::vector<std::string> LogicalLines(std::string_view text) {
     std::vector<std::string> lines;
+    // Of the current logical line: whether its colon was met, how far it was looked for, and
+    // whether the part before it names the quoted-printable encoding. Each byte is looked at
+    // once, however many pieces the line is folded into.
+    bool headSeen = false;
+    std::size_t scanned = 0;
+    bool quotedPrintable = false;
     bool softBreak = false;
     for (std::string_view line : PhysicalLines(text)) {
         if (softBreak) {
@@ -45,9 +44,21 @@ std::vector<std::string> LogicalLines(std::string_view text) {
             lines.back().append(line.substr(1));
         } else {
             lines.emplace_back(line);
+            headSeen = false;
+            scanned = 0;
+            quotedPrintable = false;
         }
-        softBreak = !lines.back().empty() && lines.back().back() == '=' &&
-                    NamesQuotedPrintable(lines.back());
+        const std::string& current = lines.back();
+        if (!headSeen) {
+            const std::size_t colon = current.find(':', scanned);
+            scanned = colon == std::string::npos ? current.size() : colon;
+            if (colon != std::string::npos) {
+                headSeen = true;
+                quotedPrintable = AsciiUpper(std::string_view(current).substr(0, colon))
+                                      .find("QUOTED-PRINTABLE") != std::string::npos;
+            }
+        }
+        softBreak = quotedPrintable && !current.empty() && current.back() == '=';
     }
     return lines;
 }

@@ -1,6 +1,7 @@
 // A script request of the editor: any path and query (the input up to its first "?" and after
-// it) gives nothing, only the opening comment, or a closed script within the limit; the text
-// after a "\n" becomes a call-history caller name, so that stored texts reach the values too.
+// it) gives nothing, only the opening comment, or a closed script within the limit (a search
+// script too); the text after a "\n" becomes a call-history caller name, so that stored texts
+// reach the values too.
 #include <cstdlib>
 #include <string>
 
@@ -9,6 +10,7 @@
 #include "interpreter/data_image.h"
 #include "web/script_file.h"
 #include "web/script_generator.h"
+#include "web/search_script.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const bool started = [] {
@@ -32,10 +34,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string path(input.substr(0, question));
     const std::string query(question == std::string_view::npos ? "" : input.substr(question + 1));
 
-    int modified = static_cast<int>(size % 2);
+    const int posted = static_cast<int>(size % 2);
+    int modified = posted;
     std::string script;
     const bool produced = MakeScriptFile(path, query, modified, script);
-    if (modified != 0 || produced == script.empty()) std::abort();
+    // A page's script settles the banks; a search script settles nothing.
+    const int settled = IsSearchScriptName(ScriptPageName(path)) ? posted : 0;
+    if (modified != settled || produced == script.empty()) std::abort();
     if (script.size() > static_cast<std::size_t>(kScriptLimit)) std::abort();
     if (produced && !script.starts_with("<!--\r\n")) std::abort();
 

@@ -1,26 +1,11 @@
 #include "platform/kana_reading.h"
 
-#include <unicode/translit.h>
 #include <unicode/unistr.h>
 
-#include <memory>
-
+#include "platform/icu_transliterator.h"
 #include "platform/text_encoding.h"
 
 namespace {
-
-// One transliterator a thread: building it reads ICU's rule data, which is slow, and an
-// instance is not meant to be shared between threads.
-icu::Transliterator* HalfWidthTransliterator() {
-    thread_local std::unique_ptr<icu::Transliterator> transliterator = [] {
-        UErrorCode status = U_ZERO_ERROR;
-        std::unique_ptr<icu::Transliterator> created(icu::Transliterator::createInstance(
-            "Hiragana-Katakana; Fullwidth-Halfwidth", UTRANS_FORWARD, status));
-        if (U_FAILURE(status)) created.reset();
-        return created;
-    }();
-    return transliterator.get();
-}
 
 // Printable ASCII and the half-width katakana block (U+FF61-U+FF9F) are what the field holds.
 bool FitsReadingField(const icu::UnicodeString& text) {
@@ -36,11 +21,15 @@ bool FitsReadingField(const icu::UnicodeString& text) {
 }  // namespace
 
 std::optional<std::string> HalfWidthKanaReading(std::string_view utf8) {
-    icu::Transliterator* transliterator = HalfWidthTransliterator();
-    if (transliterator == nullptr) return std::nullopt;
+    const icu::Transliterator* toKatakana =
+        ThreadTransliterator(IcuTransliteration::HiraganaToKatakana);
+    const icu::Transliterator* toHalfWidth =
+        ThreadTransliterator(IcuTransliteration::FullwidthToHalfwidth);
+    if (toKatakana == nullptr || toHalfWidth == nullptr) return std::nullopt;
     icu::UnicodeString text = icu::UnicodeString::fromUTF8(
         icu::StringPiece(utf8.data(), static_cast<int32_t>(utf8.size())));
-    transliterator->transliterate(text);
+    toKatakana->transliterate(text);
+    toHalfWidth->transliterate(text);
     if (!FitsReadingField(text)) return std::nullopt;
     std::string halfWidth;
     text.toUTF8String(halfWidth);

@@ -1,5 +1,5 @@
 // The reading of a name as the phone book stores it: half-width katakana and ASCII, CP932 bytes.
-// Built on ICU's transliteration (hiragana to katakana, full width to half width).
+// Built on ICU's transliteration (icu_transliterator.h: hiragana to katakana, full width to half).
 #pragma once
 
 #include <optional>

@@ -1,11 +1,13 @@
 # Debian packages of the build and the tests, and a quiet installer that installs only what is
 # missing. Sourced by run.sh and test.sh.
 
-VORNEX_BUILD_PACKAGES=(build-essential cmake pkg-config libxml2-dev libicu-dev libwxgtk3.2-dev fonts-noto-cjk)
+VORNEX_BUILD_PACKAGES=(build-essential cmake pkg-config libxml2-dev libicu-dev libwxgtk3.2-dev
+    libgtk-3-dev librsvg2-bin fonts-noto-cjk)
 # The fuzz targets: clang with its sanitizer and libFuzzer run-time, llvm-symbolizer for reports.
 VORNEX_FUZZ_PACKAGES=(clang libclang-rt-14-dev llvm)
 VORNEX_TEST_PACKAGES=("${VORNEX_BUILD_PACKAGES[@]}" libgtest-dev libgmock-dev libbenchmark-dev
-    xvfb xauth chromium firefox-esr dpkg-dev desktop-file-utils lintian
+    xvfb xauth chromium firefox-esr dpkg-dev desktop-file-utils lintian appstream
+    dbus at-spi2-core python3-pyatspi
     "${VORNEX_FUZZ_PACKAGES[@]}")
 
 # Node.js for the browser tests: Debian's nodejs and npm, only when no node 18 or later is there.

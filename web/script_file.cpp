@@ -4,6 +4,7 @@
 #include "phonebook/phone_book_bank.h"
 #include "phonebook/text_replace.h"
 #include "web/script_generator.h"
+#include "web/search_script.h"
 
 std::string ScriptPageName(std::string_view path) {
     std::string name = ReplaceAll(path, "\\hoshu\\", "");
@@ -13,6 +14,10 @@ std::string ScriptPageName(std::string_view path) {
 
 bool MakeScriptFile(std::string_view path, std::string_view query, int& modified,
                     std::string& script) {
+    // The search scripts read the banks as the pages show them and settle nothing.
+    if (const std::string name = ScriptPageName(path); IsSearchScriptName(name)) {
+        return MakeSearchScript(name, query, script);
+    }
     if (DuplicateCheck != 0) {
         if (modified == 1) {
             CommitWorkingBank();

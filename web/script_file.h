@@ -2,6 +2,9 @@
 // generating it settles the editing banks: the first script after a submitted form commits the
 // checked edits, any other one reloads the editing banks from what is committed.
 //
+// The search scripts (web/search_script.h) settle nothing: they read the banks as the pages show
+// them.
+//
 // Touches the banks and the edit-check state: the caller holds the data lock.
 #pragma once
 

@@ -17,11 +17,6 @@ namespace {
 
 ValueList Failed(std::size_t count) { return ValueList{std::vector<std::string>(count), true}; }
 
-PhoneBookBank& SpeedDialSourceBank() {
-    if (DuplicateCheck == 0) return CommittedBank;
-    return g_bUsageError ? StagingBank : WorkingBank;
-}
-
 ValueList SpeedDialValues(std::string_view name) {
     ExchangeRecord record;
     if (!GetSpeedDial(SpeedDialSourceBank(), NumberAfterUnderscore(name, 4), record)) {
@@ -89,6 +84,11 @@ ValueList CommandValues(std::string_view name) {
 }
 
 }  // namespace
+
+PhoneBookBank& SpeedDialSourceBank() {
+    if (DuplicateCheck == 0) return CommittedBank;
+    return g_bUsageError ? StagingBank : WorkingBank;
+}
 
 std::string_view ValueKeyOf(std::string_view name) { return name.substr(0, name.find('n')); }
 

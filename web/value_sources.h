@@ -7,6 +7,12 @@
 #include <string_view>
 #include <vector>
 
+#include "phonebook/phone_book_bank.h"
+
+// The bank the speed-dial pages show: CommittedBank when DuplicateCheck is off, StagingBank while
+// a usage error is pending, else WorkingBank.
+PhoneBookBank& SpeedDialSourceBank();
+
 struct ValueList {
     std::vector<std::string> values;  // CP932 bytes, not yet escaped
     // True when the source gave nothing usable: every index then reads as an empty value, so

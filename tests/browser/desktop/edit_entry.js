@@ -47,5 +47,8 @@ async function main() {
 
 main().then(
   () => fs.writeFileSync(opts.done, 'ok\n'),
-  (error) => fs.writeFileSync(opts.done, `error: ${error && error.stack ? error.stack : error}\n`),
+  (error) => {
+    console.error(`edit_entry.js: ${error && error.message ? error.message : error}`);
+    fs.writeFileSync(opts.done, `error: ${error && error.stack ? error.stack : error}\n`);
+  },
 );

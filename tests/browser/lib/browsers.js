@@ -3,7 +3,25 @@
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
-const puppeteer = require('puppeteer-core');
+
+const DRIVER = 'puppeteer-core';
+
+// The message when the browser tests' node modules are not installed (a build made without
+// ./test.sh); null when they are.
+function driverMissing() {
+  try {
+    require.resolve(DRIVER);
+    return null;
+  } catch {
+    return `the browser tests' node modules are missing: run \`npm ci\` in ${path.resolve(__dirname, '..')}`;
+  }
+}
+
+function driver() {
+  const missing = driverMissing();
+  if (missing) throw new Error(missing);
+  return require(DRIVER);
+}
 
 const EXECUTABLES = {
   chromium: ['/usr/bin/chromium', '/usr/bin/chromium-browser'],
@@ -18,6 +36,7 @@ function executableFor(name) {
 
 // Returns { browser, close } ; close() also removes the fresh profile folder.
 async function launch(name) {
+  const puppeteer = driver();
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), `vornex-${name}-`));
   let browser;
   if (name === 'chromium') {
@@ -51,4 +70,4 @@ async function launch(name) {
   };
 }
 
-module.exports = { launch };
+module.exports = { launch, driverMissing };

@@ -98,4 +98,7 @@ function writeAll(dir) {
   return files;
 }
 
-module.exports = { speedDialEntries, extensionEntries, historyRecords, historyValues, writeAll, pad4 };
+module.exports = {
+  speedDialEntries, extensionEntries, historyRecords, historyValues, writeAll, pad4, writeSpeedDialCsv,
+  writeExtensionCsv,
+};

@@ -12,7 +12,7 @@ const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
 const { parseArgs } = require('node:util');
-const { launch } = require('../lib/browsers');
+const { launch, driverMissing } = require('../lib/browsers');
 const { ready, replaceText } = require('../lib/page_input');
 const fixtures = require('../lib/fixtures');
 const { FixtureServer } = require('../lib/fixture_server');
@@ -27,6 +27,10 @@ const { values: opts } = parseArgs({
   },
 });
 const BROWSER = opts.browser;
+if (driverMissing()) {
+  console.error(driverMissing());
+  process.exit(1);
+}
 const useTool = !!opts.cli && hasEditor(opts.cli);
 const work = fs.mkdtempSync(path.join(os.tmpdir(), 'vornex-pages-'));
 const files = fixtures.writeAll(work);

@@ -150,6 +150,36 @@ bool SaveScreenshot(wxWindow* window, const std::string& name) {
     return image.SaveFile(path, wxBITMAP_TYPE_PNG);
 }
 
+bool SaveScreenArea(const wxRect& area, const std::string& name) {
+    RunEventsFor(std::chrono::milliseconds(50));
+    using RootWindow = void* (*)();
+    using FromWindow = void* (*)(void*, int, int, int, int);
+    using Save = int (*)(void*, const char*, const char*, void**, ...);
+    using Unref = void (*)(void*);
+    const auto rootWindow =
+        reinterpret_cast<RootWindow>(dlsym(RTLD_DEFAULT, "gdk_get_default_root_window"));
+    const auto fromWindow =
+        reinterpret_cast<FromWindow>(dlsym(RTLD_DEFAULT, "gdk_pixbuf_get_from_window"));
+    const auto save = reinterpret_cast<Save>(dlsym(RTLD_DEFAULT, "gdk_pixbuf_save"));
+    const auto unref = reinterpret_cast<Unref>(dlsym(RTLD_DEFAULT, "g_object_unref"));
+    if (!rootWindow || !fromWindow || !save || !unref) return false;
+    void* pixbuf = fromWindow(rootWindow(), area.x, area.y, area.width, area.height);
+    if (pixbuf == nullptr) return false;
+    wxFileName::Mkdir(VORNEX_SCREENSHOT_DIR, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
+    const std::string path = std::string(VORNEX_SCREENSHOT_DIR) + "/" + name + ".png";
+    const bool saved = save(pixbuf, path.c_str(), "png", nullptr, nullptr) != 0;
+    unref(pixbuf);
+    return saved;
+}
+
+void* KeptAboveHandle(wxWindow* window) {
+    using TransientFor = void* (*)(void*);
+    const auto transientFor =
+        reinterpret_cast<TransientFor>(dlsym(RTLD_DEFAULT, "gtk_window_get_transient_for"));
+    if (transientFor == nullptr || window->GetHandle() == nullptr) return nullptr;
+    return transientFor(window->GetHandle());
+}
+
 void ClickButton(wxWindow* dialog, int id) {
     wxWindow* button = dialog->FindWindow(id);
     ASSERT_NE(button, nullptr) << "no control " << id;

@@ -17,6 +17,7 @@
 #include <string>
 
 class wxWindow;
+class wxRect;
 
 // Reports unmet or unexpected dialogs as test failures instead of wx assertions.
 class CGTestModalHook : public wxTestingModalHook {
@@ -123,6 +124,13 @@ void ClickOn(wxWindow* window);
 // Saves what the window shows as build-tree/screenshots/NAME.png (drawn by the toolkit off
 // screen, so other windows on the test screen never spoil it). True when it was written.
 bool SaveScreenshot(wxWindow* window, const std::string& name);
+
+// Saves what the screen shows in the rectangle (screen coordinates) as
+// build-tree/screenshots/NAME.png: the windows as they lie over one another. True when written.
+bool SaveScreenArea(const wxRect& area, const std::string& name);
+// The window that the window system keeps this top-level window above (its transient parent, a
+// toolkit handle to compare with GetHandle()); null when there is none.
+void* KeptAboveHandle(wxWindow* window);
 
 // Sends a click of the button with the id to the dialog, as a mouse click would.
 void ClickButton(wxWindow* dialog, int id);

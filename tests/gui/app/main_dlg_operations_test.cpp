@@ -191,6 +191,38 @@ ExpectMessage HistoryQuestion(int answer = wxID_OK) {
                          "内線着信履歴データの読込確認", wxICON_QUESTION, answer);
 }
 
+// A message of the link during a transfer, while the progress window shows: that window opened
+// centred over the main window and is kept above it (the screenshot shows the two as they lie).
+class ExpectMessageOverProgress : public ExpectMessage {
+  public:
+    ExpectMessageOverProgress(const char* text, wxWindow* mainWindow)
+        : ExpectMessage(text, "エラー", wxICON_EXCLAMATION), m_pMainWindow(mainWindow) {}
+
+  protected:
+    int OnInvoked(wxMessageDialog* dialog) const override {
+        wxWindow* progress = nullptr;
+        for (wxWindow* window : wxTopLevelWindows) {
+            if (window->IsShown() &&
+                window->GetLabel() ==
+                    wxString::FromUTF8(kCommProgressCaption.data(), kCommProgressCaption.size())) {
+                progress = window;
+            }
+        }
+        EXPECT_NE(progress, nullptr) << "no progress window on screen";
+        if (progress == nullptr) return ExpectMessage::OnInvoked(dialog);
+        const wxRect main = m_pMainWindow->GetScreenRect();
+        const wxRect placed = progress->GetScreenRect();
+        EXPECT_NEAR(placed.x + placed.width / 2, main.x + main.width / 2, 1);
+        EXPECT_NEAR(placed.y + placed.height / 2, main.y + main.height / 2, 1);
+        EXPECT_EQ(KeptAboveHandle(progress), m_pMainWindow->GetHandle());
+        EXPECT_TRUE(SaveScreenArea(main.Union(placed).Inflate(8), "progress_over_main_window"));
+        return ExpectMessage::OnInvoked(dialog);
+    }
+
+  private:
+    wxWindow* m_pMainWindow;
+};
+
 std::string Name(const PhoneBookBank& bank, int number) {
     const SpeedDialEntry& entry = bank.SpeedDial[number];
     return std::string(entry.Name.data(), strnlen(entry.Name.data(), entry.Name.size()));
@@ -373,7 +405,8 @@ TEST_F(MainDlgOperationsTest, CancelledDialogsChangeNothing) {
 TEST_F(MainDlgOperationsTest, RefusedConnectionShowsTheLinksMessageThenTheGeneralOne) {
     // Nothing listens on the main unit's port.
     wxTEST_DIALOG(m_dlg->OnReadPhoneBook(), ExpectConnect(m_simPort), ExpectPassword(),
-                  ReadQuestion(), Error("コネクト失敗"), Error(kCommunicationError));
+                  ReadQuestion(), ExpectMessageOverProgress("コネクト失敗", m_dlg.get()),
+                  Error(kCommunicationError));
     ExpectIdleWithFocusOn(IDC_READ_PHONEBOOK);
     EXPECT_EQ(m_dlg->ShowNormalCalls(), 0);
     EXPECT_FALSE(std::filesystem::exists(m_startDir / "data-set.txt"));

@@ -86,6 +86,39 @@ TEST(ProgressDlgs, FileDialogTakesTheSameMessagesUnderItsCaption) {
     EXPECT_TRUE(SaveScreenshot(dlg.get(), "file_progress"));
 }
 
+// Where the window opens with this parent, and which window it is kept above.
+template <typename Dlg>
+void ExpectPlacement(wxWindow* owner, const wxRect& around, const char* what) {
+    WindowPtr<Dlg> dlg(new Dlg);
+    ASSERT_TRUE(dlg->Create(owner));
+    dlg->Show();
+    RunEventsFor(std::chrono::milliseconds(100));
+    const wxRect placed = dlg->GetScreenRect();
+    const wxPoint centre(placed.x + placed.width / 2, placed.y + placed.height / 2);
+    const wxPoint expected(around.x + around.width / 2, around.y + around.height / 2);
+    EXPECT_NEAR(centre.x, expected.x, 1) << what;
+    EXPECT_NEAR(centre.y, expected.y, 1) << what;
+    EXPECT_EQ(KeptAboveHandle(dlg.get()), owner->GetHandle()) << what;
+}
+
+TEST(ProgressDlgs, OpenCentredOverTheMainWindowOrTheScreenAndStayAboveIt) {
+    // A main window away from the middle of the screen.
+    WindowPtr<wxDialog> owner(
+        new wxDialog(nullptr, wxID_ANY, "VORNEX", wxPoint(40, 30), wxSize(360, 480), wxCAPTION));
+    ShowAndSettle(owner.get());
+    owner->Move(40, 30);
+    RunEventsFor(std::chrono::milliseconds(100));
+    const wxRect shown = owner->GetScreenRect();
+    ASSERT_LT(shown.x + shown.width, wxGetDisplaySize().x / 2) << "the owner is off centre";
+    ExpectPlacement<CCommProgressDlg>(owner.get(), shown, "communication, over the window");
+    ExpectPlacement<CFileProgressDlg>(owner.get(), shown, "file, over the window");
+
+    owner->Hide();
+    const wxRect screen(wxPoint(0, 0), wxGetDisplaySize());
+    ExpectPlacement<CCommProgressDlg>(owner.get(), screen, "communication, window hidden");
+    ExpectPlacement<CFileProgressDlg>(owner.get(), screen, "file, window hidden");
+}
+
 TEST(ProgressDlgs, CommunicationTextFollowsTheMode) {
     const std::pair<int, const char*> cases[] = {
         {1, "電話帳データの読込実行中です。"},

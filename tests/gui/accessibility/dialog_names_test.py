@@ -1,0 +1,191 @@
+#!/usr/bin/python3
+"""The desktop tool as a screen reader sees it on the accessibility bus (AT-SPI).
+
+Started on a virtual screen inside its own session bus (see CMakeLists.txt beside this file), it
+starts the tool, works it by the keyboard alone and checks what the bus shows: each dialog is
+announced as a dialog with its caption, each text field is found by the name of the label beside
+it, and no button, check box or field is left without a name. It goes from the main window
+through the connection and password dialogs to the write range dialog, and through the phone
+book menu to the file kind dialog.
+
+    dialog_names_test.py VORNEX_EXECUTABLE
+"""
+import os
+import subprocess
+import sys
+import tempfile
+import time
+
+try:
+    import pyatspi
+except ImportError:
+    sys.exit("pyatspi is missing: install Debian's python3-pyatspi (./test.sh does)")
+
+TIMEOUT = 20.0
+KEYSYMS = {"Tab": 0xFF09, "Return": 0xFF0D, "Escape": 0xFF1B}
+NAMED_ROLES = (pyatspi.ROLE_PUSH_BUTTON, pyatspi.ROLE_CHECK_BOX, pyatspi.ROLE_RADIO_BUTTON,
+               pyatspi.ROLE_TEXT, pyatspi.ROLE_PASSWORD_TEXT, pyatspi.ROLE_ENTRY)
+FIELD_ROLES = (pyatspi.ROLE_TEXT, pyatspi.ROLE_PASSWORD_TEXT, pyatspi.ROLE_ENTRY)
+
+failures = []
+
+
+def check(condition, message):
+    if not condition:
+        failures.append(message)
+        print("FAIL: " + message, file=sys.stderr)
+    return condition
+
+
+def wait_for(find, what):
+    deadline = time.monotonic() + TIMEOUT
+    while time.monotonic() < deadline:
+        try:
+            found = find()
+        except Exception:  # an object may vanish while it is read
+            found = None
+        if found:
+            return found
+        time.sleep(0.1)
+    sys.exit("gave up waiting for " + what + "\n" + "\n".join(failures))
+
+
+def descendants(node):
+    for i in range(node.childCount):
+        child = node.getChildAtIndex(i)
+        if child is None:
+            continue
+        yield child
+        yield from descendants(child)
+
+
+def showing(node):
+    return node.getState().contains(pyatspi.STATE_SHOWING)
+
+
+def focused(node):
+    return node.getState().contains(pyatspi.STATE_FOCUSED)
+
+
+def tool_application(pid):
+    desktop = pyatspi.Registry.getDesktop(0)
+    for i in range(desktop.childCount):
+        app = desktop.getChildAtIndex(i)
+        if app is not None and app.get_process_id() == pid:
+            return app
+    return None
+
+
+def window(app, caption):
+    """The showing top-level window of the tool with this caption."""
+    for i in range(app.childCount):
+        top = app.getChildAtIndex(i)
+        if top is not None and top.name == caption and showing(top):
+            return top
+    return None
+
+
+def press(key):
+    pyatspi.Registry.generateKeyboardEvent(KEYSYMS[key], None, pyatspi.KEY_SYM)
+    time.sleep(0.15)
+
+
+def type_text(text):
+    for ch in text:
+        pyatspi.Registry.generateKeyboardEvent(ord(ch), None, pyatspi.KEY_SYM)
+        time.sleep(0.05)
+
+
+def open_dialog(app, caption):
+    """Waits for the dialog; checks that the bus announces it as a dialog with its caption and
+    that none of its buttons, check boxes and fields is left without a name."""
+    dlg = wait_for(lambda: window(app, caption), "the window " + caption)
+    check(dlg.getRole() == pyatspi.ROLE_DIALOG,
+          caption + " is announced as " + dlg.getRoleName() + ", not as a dialog")
+    for node in descendants(dlg):
+        if node.getRole() in NAMED_ROLES and showing(node):
+            check(node.name.strip() != "",
+                  "a " + node.getRoleName() + " of " + caption + " has no accessible name")
+    # The pointer over the dialog gives it the keyboard on a screen without a window manager.
+    box = dlg.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    pyatspi.Registry.generateMouseEvent(box.x + box.width // 2, box.y + 5, "abs")
+    return dlg
+
+
+def field_by_label(dlg, label, caption):
+    """The text field named after the label, related to it, holding the keyboard focus."""
+    fields = [n for n in descendants(dlg) if n.getRole() in FIELD_ROLES and n.name == label]
+    if not check(len(fields) == 1,
+                 caption + ": " + str(len(fields)) + " text fields named " + label):
+        return None
+    field = fields[0]
+    labels = [target.name
+              for relation in field.getRelationSet()
+              if relation.getRelationType() == pyatspi.RELATION_LABELLED_BY
+              for target in (relation.getTarget(i) for i in range(relation.getNTargets()))]
+    check(label in labels, caption + ": the field " + label + " is labelled by " + str(labels))
+    wait_for(lambda: focused(field), "the keyboard focus in " + label)
+    return field
+
+
+def open_by_button(app, owner, owner_caption, text, caption):
+    """Moves the keyboard focus by Tab to the button with this text, presses Return and waits
+    for the dialog it opens."""
+    buttons = [n for n in descendants(owner)
+               if n.getRole() == pyatspi.ROLE_PUSH_BUTTON and n.name == text]
+    if not check(len(buttons) == 1, owner_caption + ": no button " + text):
+        sys.exit("\n".join(failures))
+    for _ in range(20):
+        if focused(buttons[0]):
+            break
+        press("Tab")
+    else:
+        sys.exit(owner_caption + ": Tab never reaches the button " + text)
+    press("Return")
+    return open_dialog(app, caption)
+
+
+def main():
+    executable = os.path.abspath(sys.argv[1])
+    with tempfile.TemporaryDirectory() as work:
+        tool = subprocess.Popen([executable], cwd=work)
+        try:
+            run(tool.pid)
+        finally:
+            tool.terminate()
+            tool.wait(timeout=10)
+    if failures:
+        sys.exit("%d failures" % len(failures))
+    print("dialogs and fields named on the accessibility bus")
+
+
+def run(pid):
+    app = wait_for(lambda: tool_application(pid), "the tool on the accessibility bus")
+    main_window = open_dialog(app, "VORNEX")
+
+    # Write: host, password, then the write range; cancelled there, nothing is sent.
+    connect = open_by_button(app, main_window, "VORNEX", "電話帳データの書込",
+                             "ホスト名/IPアドレス入力")
+    host = field_by_label(connect, "主装置ホスト名/IPアドレス", "ホスト名/IPアドレス入力")
+    type_text("127.0.0.1")
+    if host is not None:
+        wait_for(lambda: host.queryText().getText(0, -1) == "127.0.0.1", "the typed host")
+    press("Return")
+    password = open_dialog(app, "パスワード入力")
+    field_by_label(password, "パスワード", "パスワード入力")
+    type_text("1234")
+    press("Return")
+    open_dialog(app, "電話帳データの書込確認")
+    press("Escape")
+    wait_for(lambda: window(app, "電話帳データの書込確認") is None, "the write range to close")
+
+    # The phone book menu and its file kind choice.
+    main_window = open_dialog(app, "VORNEX")
+    menu = open_by_button(app, main_window, "VORNEX", "電話帳データの編集", "メニュー選択")
+    open_by_button(app, menu, "メニュー選択", "ファイルデータ読込", "ファイル選択")
+    press("Escape")
+    wait_for(lambda: window(app, "ファイル選択") is None, "the file kind dialog to close")
+
+
+if __name__ == "__main__":
+    main()
