@@ -28,6 +28,7 @@ CMenuDlgBase::CMenuDlgBase(wxWindow* parent, ToolContext& context, EditorMenuKin
 
     Bind(wxEVT_BUTTON, &CMenuDlgBase::OnButton, this);
     Bind(wxEVT_CHAR_HOOK, &CMenuDlgBase::OnCharHook, this);
+    m_browserTimer.Bind(wxEVT_TIMER, &CMenuDlgBase::OnBrowserTimer, this);
     Bind(wxEVT_CLOSE_WINDOW, &CMenuDlgBase::OnClose, this);
     CentreOnScreen();
 }
@@ -54,14 +55,37 @@ void CMenuDlgBase::OnDisplay() {
 }
 
 bool CMenuDlgBase::OpenBrowser(const std::string& url) {
-    if (OpenUrlInBrowser(url)) return true;
+    std::unique_ptr<CHelperWatch> watch;
+    if (OpenUrlInBrowser(url, &watch)) {
+        // The program started; whether it found a browser shows when it ends soon after.
+        m_pBrowserWatch = std::move(watch);
+        m_strBrowserUrl = url;
+        m_browserTimer.Start(kBrowserPollMs);
+        return true;
+    }
+    ShowOpenByHand(url);
+    return false;
+}
+
+void CMenuDlgBase::OnBrowserTimer(wxTimerEvent& /*event*/) {
+    if (!m_pBrowserWatch) {
+        m_browserTimer.Stop();
+        return;
+    }
+    const CHelperWatch::Outcome outcome = m_pBrowserWatch->Poll();
+    if (outcome == CHelperWatch::Outcome::Watching) return;
+    m_browserTimer.Stop();
+    m_pBrowserWatch.reset();
+    if (outcome == CHelperWatch::Outcome::Failed) ShowOpenByHand(m_strBrowserUrl);
+}
+
+void CMenuDlgBase::ShowOpenByHand(const std::string& url) {
     // The server runs all the same: the user can still reach it by hand.
     m_context.ui.MessageBox(WindowHandleOf(this),
                             "\nブラウザを起動できませんでした。\nブラウザで次のアドレスを開いて"
                             "ください。\n" +
                                 url + "\n",
                             "エラー", MessageStyle::Error);
-    return false;
 }
 
 void CMenuDlgBase::OnCancel() {

@@ -5,11 +5,15 @@
 #pragma once
 
 #include <wx/dialog.h>
+#include <wx/timer.h>
 
 #include <array>
+#include <memory>
+#include <string>
 
 #include "app/editor_ui_port.h"
 #include "app/tool_context.h"
+#include "platform/process.h"
 #include "web/editor_menu.h"
 
 class wxButton;
@@ -37,7 +41,8 @@ class CMenuDlgBase : public wxDialog {
     virtual void OnSave() = 0;
     // The display button (buttons locked meanwhile): the memory check, the server's start with
     // its messages, then a new browser window on the server's address; when no browser can be
-    // started, a message gives the address to open by hand.
+    // started, or the program started reports failure soon after, a message gives the address
+    // to open by hand.
     void OnDisplay();
     // 戻る, Escape and the close box: the editor closed (phone book: the server stopped and the
     // edits committed under the data lock, the GUI handling its events while it waits), then
@@ -59,10 +64,20 @@ class CMenuDlgBase : public wxDialog {
     void OnCharHook(wxKeyEvent& event);
     void OnClose(wxCloseEvent& event);
 
+    // Starts the browser on the address; when none can be started, or the one started reports
+    // failure soon after (watched on a timer), a message gives the address to open by hand.
     bool OpenBrowser(const std::string& url);
+    void OnBrowserTimer(wxTimerEvent& event);
+    void ShowOpenByHand(const std::string& url);
 
     std::array<wxButton*, 4> m_buttons{};
     bool m_bLocked = false;
     CEditorUiPort m_editorUi;
     CEditorMenu m_editor;
+    std::unique_ptr<CHelperWatch> m_pBrowserWatch;
+    std::string m_strBrowserUrl;
+    wxTimer m_browserTimer;
 };
+
+// How often the started browser's watch is asked for news.
+constexpr int kBrowserPollMs = 100;

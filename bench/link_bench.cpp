@@ -19,6 +19,7 @@
 #include <thread>
 
 #include "link/main_unit_link.h"
+#include "paired_figures.h"
 #include "platform/clock.h"
 #include "platform/file_bytes.h"
 #include "platform/silent_ui_port.h"
@@ -195,4 +196,7 @@ BENCHMARK(BM_PlainLoopbackCopyOfTheSameBytes)
 
 }  // namespace
 
-BENCHMARK_MAIN();
+VORNEX_PAIRED_BENCHMARK_MAIN({
+    {"BM_PhoneBookReadAgainstSimulatedMainUnit", "BM_PlainLoopbackCopyOfTheSameBytes", 5.0,
+     "phone book read / loopback copy"},
+});

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "full_phone_book.h"
+#include "paired_figures.h"
 #include "phonebook/edit_check.h"
 #include "phonebook/fixed_field.h"
 #include "phonebook/phone_book_bank.h"
@@ -68,7 +69,7 @@ void BM_WriteRecordFile(benchmark::State& state) {
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * FileSize(path)));
 }
-BENCHMARK(BM_WriteRecordFile)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteRecordFile)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Baseline: the same number of bytes written to a file, synced (as the record file is) or not.
 void PlainWrite(benchmark::State& state, bool sync) {
@@ -86,8 +87,8 @@ void PlainWrite(benchmark::State& state, bool sync) {
 }
 void BM_PlainWrite(benchmark::State& state) { PlainWrite(state, false); }
 void BM_PlainWriteSynced(benchmark::State& state) { PlainWrite(state, true); }
-BENCHMARK(BM_PlainWrite)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PlainWriteSynced)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainWrite)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PlainWriteSynced)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_ReadRecordFile(benchmark::State& state) {
     std::string path = SpeedDialFile();
@@ -97,7 +98,7 @@ void BM_ReadRecordFile(benchmark::State& state) {
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * FileSize(path)));
 }
-BENCHMARK(BM_ReadRecordFile)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadRecordFile)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Baseline: the same file read whole into a buffer.
 void BM_PlainRead(benchmark::State& state) {
@@ -112,7 +113,32 @@ void BM_PlainRead(benchmark::State& state) {
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * buffer.size()));
 }
-BENCHMARK(BM_PlainRead)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainRead)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Baseline of the goal: the same file read whole and split into its CR LF lines.
+void BM_PlainReadSplit(benchmark::State& state) {
+    std::string path = SpeedDialFile();
+    std::vector<char> buffer(FileSize(path));
+    std::vector<std::string_view> lines;
+    for (auto _ : state) {
+        std::FILE* file = std::fopen(path.c_str(), "rb");
+        std::size_t got = file != nullptr ? std::fread(buffer.data(), 1, buffer.size(), file) : 0;
+        if (file != nullptr) std::fclose(file);
+        if (got != buffer.size()) state.SkipWithError("read failed");
+        lines.clear();
+        std::string_view text(buffer.data(), got);
+        for (std::size_t pos = 0; pos < text.size();) {
+            std::size_t end = text.find("\r\n", pos);
+            if (end == std::string_view::npos) end = text.size();
+            lines.push_back(text.substr(pos, end - pos));
+            pos = end + 2;
+        }
+        benchmark::DoNotOptimize(lines.data());
+    }
+    state.counters["lines"] = static_cast<double>(lines.size());
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * buffer.size()));
+}
+BENCHMARK(BM_PlainReadSplit)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The duplicate rule for one stored entry compares it with all 10,000 entries of the bank.
 void BM_DuplicateRule(benchmark::State& state) {
@@ -144,4 +170,7 @@ BENCHMARK(BM_PlainScan)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+VORNEX_PAIRED_BENCHMARK_MAIN({
+    {"BM_ReadRecordFile", "BM_PlainReadSplit", 10.0, "record file read / read+split"},
+    {"BM_WriteRecordFile", "BM_PlainWriteSynced", 1.5, "record file write / write+fsync"},
+});

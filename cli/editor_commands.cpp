@@ -23,8 +23,9 @@
 namespace {
 
 // Blocks SIGINT, SIGTERM and SIGHUP (a closed terminal) in this thread (and so in every thread
-// started after it, the server's among them) and hands them to a descriptor instead; restores the
-// mask when it goes.
+// started after it, the server's among them) and hands them to a descriptor instead; when it
+// goes, takes the ones that came meanwhile (a second SIGTERM during the save changes nothing:
+// the command ends as the first one made it) and restores the mask.
 class CEndSignals {
   public:
     CEndSignals() {
@@ -36,6 +37,9 @@ class CEndSignals {
         m_handle = signalfd(-1, &m_set, SFD_CLOEXEC);
     }
     ~CEndSignals() {
+        const timespec now{0, 0};
+        while (sigtimedwait(&m_set, nullptr, &now) > 0) {
+        }
         if (m_handle != -1) close(m_handle);
         pthread_sigmask(SIG_SETMASK, &m_previous, nullptr);
     }

@@ -35,7 +35,6 @@ void RemoveFile(const std::filesystem::path& path) {
     if (!path.empty()) std::filesystem::remove(path, ec);
 }
 
-
 // The limit of a step made of several lines (a header block, a body read by lines), counted in
 // real time from its start, as the socket's own waits are.
 class CStepLimit {
@@ -182,7 +181,7 @@ int CMainUnitLink::WriteFileList(bool download) {
     if (m_listFile.empty()) return 0;
     std::string document =
         BuildFileListDocument(m_fileList, download, download ? m_strHost : m_strOwnAddress);
-    return WriteWholeFile(m_listFile, document) ? 1 : 0;
+    return WriteScratchFile(m_listFile, document) ? 1 : 0;
 }
 
 int CMainUnitLink::CheckCredential(std::string_view credential) const {
@@ -395,12 +394,13 @@ int CMainUnitLink::Authenticate() {
     }
     std::string body;
     if (ReadBody(m_pRecord->contentLengthInvalid ? -2 : m_pRecord->contentLength, body) != 1 ||
-        !WriteWholeFile(m_connectionFile, body)) {
+        !WriteScratchFile(m_connectionFile, body)) {
         RemoveFile(m_connectionFile);
         return 0;
     }
+    // The answer is parsed from memory; its file is the trace the design keeps meanwhile.
     CXmlDocument document;
-    if (document.Load(m_connectionFile) != 1) {
+    if (document.LoadFromBytes(body) != 1) {
         ShowError(kMsgFileLoad);
         RemoveFile(m_connectionFile);
         return 0;
@@ -506,12 +506,13 @@ int CMainUnitLink::ReceiveFile() {
     std::vector<char> buffer(static_cast<std::size_t>(length) + 1);
     int received = socket.ReceiveBulk(buffer.data(), length, m_timeouts.fileBody, 1);
     if (received != length) return 0;
-    if (!WriteWholeFile(m_transferFile, std::string_view(buffer.data(), buffer.size() - 1))) {
-        return 0;
-    }
+    // The received document is a scratch file (removed with the others when the transfer ends)
+    // and is parsed from memory; only the work file made from it is kept, and made durable.
+    const std::string_view bytes(buffer.data(), buffer.size() - 1);
+    if (!WriteScratchFile(m_transferFile, bytes)) return 0;
 
     CXmlDocument document;
-    if (document.Load(m_transferFile) != 1) return 0;
+    if (document.LoadFromBytes(bytes) != 1) return 0;
     std::string work = FormatFileHeaderRecord(m_clock.Now(), g_HeaderAnnotation);
     if (m_strCurrentFile == "sys-tan.txt") {
         ConvertSpeedDialElement(document, work, 0);
@@ -576,16 +577,18 @@ int CMainUnitLink::ServiceProcess() {
         return SendError(403);
     }
 
+    // The file is read once; the extension document made from the work file is sent from
+    // memory, its scratch copy written beside the other temporary files.
+    std::optional<std::string> content = ReadWholeFile(toSend);
     if (!isList) {
-        if (!ReadWholeFile(toSend)) return SendError(403);
+        if (!content) return SendError(403);
         m_transferFile = NewTempFile();
         if (m_transferFile.empty()) return SendError(403);
         if (*name == "naisen.txt") {
-            if (BuildExtensionDocument(toSend, m_transferFile) != 1) return SendError(403);
-            toSend = m_transferFile;
+            content = BuildExtensionDocumentBytes(*content);
+            if (!WriteScratchFile(m_transferFile, *content)) return SendError(403);
         }
     }
-    std::optional<std::string> content = ReadWholeFile(toSend);
     if (!content || content->size() > static_cast<std::size_t>(INT_MAX)) return SendError(403);
     int length = static_cast<int>(content->size());
     if (m_nLinkStage == StageFiles) PostStep(m_nStepStart, m_nStepStart + m_nProgressStep, length);

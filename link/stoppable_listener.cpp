@@ -74,12 +74,19 @@ int CStoppableListener::Accept(CTcpSocket& out) {
         }
         if (Stopping() || (entries[1].revents & POLLIN)) break;
         if (entries[0].revents & (POLLERR | POLLNVAL)) return 0;
-        if (!(entries[0].revents & POLLIN)) continue;
+        // A listening socket that was shut down reports a hang-up only: the accept below tells.
+        if (!(entries[0].revents & (POLLIN | POLLHUP))) continue;
         if (m_listen.Accept(out) != 1) {
+            const int error = errno;
+            // The listening socket itself is no longer usable: no later accept can succeed.
+            if (error == EBADF || error == EINVAL || error == ENOTSOCK || error == EOPNOTSUPP ||
+                error == EFAULT) {
+                return 0;
+            }
             // Gone before it was taken (EAGAIN, ECONNABORTED): wait for the next one. Short of
             // descriptors or memory: pause a little, still ready for Stop.
-            if (errno != EAGAIN && errno != EWOULDBLOCK && errno != ECONNABORTED &&
-                errno != EINTR && WaitForStop(kAcceptRetryMilliseconds)) {
+            if (error != EAGAIN && error != EWOULDBLOCK && error != ECONNABORTED &&
+                error != EINTR && WaitForStop(kAcceptRetryMilliseconds)) {
                 break;
             }
             continue;

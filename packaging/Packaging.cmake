@@ -1,11 +1,15 @@
 # Installation layout and the Debian package.
 #
 #   cmake --install BUILD --prefix PREFIX   lays out bin/, share/vornex/HTMLFiles, the desktop
-#                                           entry, the icons and the manual pages
+#                                           entry, the AppStream metadata, the icons and the
+#                                           manual pages
 #   cpack -G DEB (in BUILD)                 vornex_VERSION_amd64.deb (./run.sh --package)
 include(GNUInstallDirs)
 
 set(vornex_packaging_dir ${CMAKE_CURRENT_LIST_DIR})
+# The AppStream component id and the sizes of the rendered icons (read by the package test too).
+set(VORNEX_APPSTREAM_ID invalid.vornex.vornex)
+set(VORNEX_ICON_SIZES 16 24 32 48 64 128 256)
 
 foreach(program vornex vornex-cli vornex-mainunit-sim)
     if(TARGET ${program})
@@ -20,10 +24,28 @@ endif()
 
 install(FILES ${vornex_packaging_dir}/vornex.desktop
     DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-foreach(size 16 24 32 48 64 128 256)
-    install(FILES ${vornex_packaging_dir}/icons/vornex-${size}.png
-        DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps
-        RENAME vornex.png)
+# What software centres list (AppStream), named after the component's id.
+install(FILES ${vornex_packaging_dir}/${VORNEX_APPSTREAM_ID}.metainfo.xml
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+
+# The icon is drawn once as SVG; the fixed sizes are rendered from it by librsvg's rsvg-convert.
+find_program(VORNEX_RSVG_CONVERT rsvg-convert)
+if(NOT VORNEX_RSVG_CONVERT)
+    message(FATAL_ERROR "rsvg-convert not found: install Debian's librsvg2-bin "
+        "(scripts/packages.sh lists it)")
+endif()
+set(vornex_icon_svg ${vornex_packaging_dir}/icons/vornex.svg)
+install(FILES ${vornex_icon_svg} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+set(vornex_icons)
+foreach(size ${VORNEX_ICON_SIZES})
+    set(out ${CMAKE_CURRENT_BINARY_DIR}/icons/${size}x${size}/vornex.png)
+    add_custom_command(OUTPUT ${out}
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_CURRENT_BINARY_DIR}/icons/${size}x${size}
+        COMMAND ${VORNEX_RSVG_CONVERT} --width ${size} --height ${size} --output ${out}
+            ${vornex_icon_svg}
+        DEPENDS ${vornex_icon_svg} VERBATIM)
+    list(APPEND vornex_icons ${out})
+    install(FILES ${out} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
 endforeach()
 
 # Manual pages and the changelog go in compressed, without time stamps, as Debian expects.
@@ -41,7 +63,8 @@ set(vornex_changelog ${CMAKE_CURRENT_BINARY_DIR}/changelog.gz)
 add_custom_command(OUTPUT ${vornex_changelog}
     COMMAND gzip -9n -c ${vornex_packaging_dir}/changelog > ${vornex_changelog}
     DEPENDS ${vornex_packaging_dir}/changelog VERBATIM)
-add_custom_target(vornex_packaging_files ALL DEPENDS ${vornex_compressed} ${vornex_changelog})
+add_custom_target(vornex_packaging_files ALL
+    DEPENDS ${vornex_compressed} ${vornex_changelog} ${vornex_icons})
 install(FILES ${vornex_changelog} ${vornex_packaging_dir}/copyright
     DESTINATION ${CMAKE_INSTALL_DOCDIR})
 

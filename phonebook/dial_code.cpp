@@ -5,6 +5,16 @@ namespace {
 // Index = code; code 0 has no character.
 constexpr std::string_view kDialChars("\0001234567890*#P-M", 16);
 
+// The code of each byte value; -1 for every byte that is no dial character.
+constexpr std::array<signed char, 256> kCodeOfByte = [] {
+    std::array<signed char, 256> codes{};
+    codes.fill(-1);
+    for (std::size_t code = 1; code < kDialChars.size(); ++code) {
+        codes[static_cast<unsigned char>(kDialChars[code])] = static_cast<signed char>(code);
+    }
+    return codes;
+}();
+
 int CodeAt(const PackedPhoneNumber& packed, int index) {
     auto byte = static_cast<unsigned char>(packed[index / 2]);
     return index % 2 == 0 ? (byte & 0x0F) : (byte >> 4);
@@ -12,11 +22,7 @@ int CodeAt(const PackedPhoneNumber& packed, int index) {
 
 }  // namespace
 
-int DialCodeOf(char c) {
-    if (c == '\0') return -1;
-    std::size_t code = kDialChars.find(c);
-    return code == std::string_view::npos ? -1 : static_cast<int>(code);
-}
+int DialCodeOf(char c) { return kCodeOfByte[static_cast<unsigned char>(c)]; }
 
 char DialCharOf(int code) {
     if (code < 1 || code > 15) return '\0';

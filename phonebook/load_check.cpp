@@ -13,13 +13,10 @@
 #include "phonebook/field_rules.h"
 #include "phonebook/fixed_field.h"
 #include "phonebook/header_record.h"
-#include "phonebook/local_files.h"
 #include "phonebook/record_buffer.h"
 #include "phonebook/record_parse.h"
 #include "phonebook/speed_dial.h"
 #include "phonebook/usage_group_list.h"
-#include "platform/chosen_file_check.h"
-#include "platform/file_bytes.h"
 #include "platform/text_encoding.h"
 
 namespace {
@@ -144,7 +141,7 @@ class CChecker {
             Add(line, number,
                 std::string(label) + "がUTF-8で書かれています。CP932（Shift_JIS）で保存し直して" +
                     "ください（このままでは文字化けして読み込まれます）。");
-        } else if (!Cp932ToUtf8(value)) {
+        } else if (!IsCp932Text(value)) {
             Add(line, number,
                 std::string(label) + Quoted(value) +
                     "にCP932で表せない文字（壊れた2バイト文字）があります。そのバイトのまま読み込" +
@@ -186,12 +183,16 @@ class CChecker {
     CFileLines m_lines;
     LoadCheckResult m_result;
     std::set<int> m_affected;
+    // The table lines the load stores.
+    std::vector<ParsedRecordLine> m_stored;
 
   private:
-    void SpeedDialLine(std::string_view line, int fileLine, PhoneBookBank& scratch);
+    void SpeedDialLine(std::string_view line, int fileLine, const ParsedRecordLine& parsed,
+                       PhoneBookBank& scratch);
     void ReportDuplicates(const PhoneBookBank& scratch);
 
-    std::map<int, int> m_lineOfNumber;
+    // The file line of each speed-dial number's last line; 0 for a number without one.
+    std::vector<int> m_lineOfNumber = std::vector<int>(kSpeedDialCount, 0);
 };
 
 std::string Digits(int number, int width) {
@@ -213,23 +214,19 @@ void CheckNumberField(CChecker& checker, int fileLine, int number, std::string_v
     }
 }
 
-void CChecker::SpeedDialLine(std::string_view line, int fileLine, PhoneBookBank& scratch) {
-    int number = 0;
-    ExchangeRecord record;
-    if (!SpeedDialLineRecord(line, 0, number, record)) {
-        if (LooksLikeData(line)) {
-            Add(fileLine, -1, "先頭が短縮番号ではないため、この行は読み込まれません。");
-        }
-        return;
-    }
+void CChecker::SpeedDialLine(std::string_view line, int fileLine, const ParsedRecordLine& parsed,
+                             PhoneBookBank& scratch) {
+    const int number = parsed.number;
+    const ExchangeRecord& record = parsed.record;
     RecordLineFields fields(line);
     CheckNumberField(*this, fileLine, number, fields.Get(0, std::string_view::npos), "短縮番号", 4);
-    if (auto seen = m_lineOfNumber.find(number); seen != m_lineOfNumber.end()) {
+    int& lineOfNumber = m_lineOfNumber[static_cast<std::size_t>(number)];
+    if (lineOfNumber > 0) {
         Add(fileLine, number,
-            "短縮番号" + Digits(number, 4) + "は" + std::to_string(seen->second) +
+            "短縮番号" + Digits(number, 4) + "は" + std::to_string(lineOfNumber) +
                 "行目にもあります。後の行の内容が残ります。");
     }
-    m_lineOfNumber[number] = fileLine;
+    lineOfNumber = fileLine;
 
     const std::string_view phone = fields.Get(1, std::string_view::npos);
     const std::string_view name = fields.Get(2, std::string_view::npos);
@@ -318,7 +315,9 @@ void CChecker::SpeedDialLine(std::string_view line, int fileLine, PhoneBookBank&
 void CChecker::ReportDuplicates(const PhoneBookBank& scratch) {
     // First number of each (phone number, usage) pair; a later one is a duplicate.
     std::map<std::pair<std::string, int>, int> first;
-    for (const auto& [number, fileLine] : m_lineOfNumber) {
+    for (int number = 0; number < kSpeedDialCount; ++number) {
+        const int fileLine = m_lineOfNumber[static_cast<std::size_t>(number)];
+        if (fileLine == 0) continue;
         const SpeedDialEntry& entry = scratch.SpeedDial[static_cast<std::size_t>(number)];
         if (entry.PhoneNumber[0] == '\0') continue;
         std::pair<std::string, int> key(UnpackPhoneNumber(entry.PhoneNumber),
@@ -358,10 +357,17 @@ void CChecker::CheckSpeedDial(std::string_view text) {
         }
         std::string_view line = NextRecordLine(text, pos);
         if (line.empty()) continue;
-        int number = 0;
-        ExchangeRecord record;
-        SpeedDialLine(line, m_lines.Find(line), *scratch);
-        if (SpeedDialLineRecord(line, 0, number, record)) expected = number + 1;
+        const int fileLine = m_lines.Find(line);
+        ParsedRecordLine parsed;
+        if (!SpeedDialLineRecord(line, 0, parsed.number, parsed.record)) {
+            if (LooksLikeData(line)) {
+                Add(fileLine, -1, "先頭が短縮番号ではないため、この行は読み込まれません。");
+            }
+            continue;
+        }
+        SpeedDialLine(line, fileLine, parsed, *scratch);
+        m_stored.push_back(parsed);
+        expected = parsed.number + 1;
     }
     ReportDuplicates(*scratch);
 }
@@ -370,7 +376,8 @@ void CChecker::CheckExtension(std::string_view text) {
     const auto& shown = ExtensionPositions();
     std::map<int, int> lineOfPosition;
     std::size_t pos = 0;
-    NextRecordLine(text, pos);  // the column line
+    // A speed-dial table stores nothing as the extension directory.
+    const bool speedDialTable = IsSpeedDialColumnLine(NextRecordLine(text, pos));
     for (int lines = 0; pos < text.size(); ++lines) {
         std::string_view line = NextRecordLine(text, pos);
         if (lines >= kMaxExtensionLines) {
@@ -381,15 +388,17 @@ void CChecker::CheckExtension(std::string_view text) {
         }
         if (line.empty()) continue;
         const int fileLine = m_lines.Find(line);
-        int position = 0;
-        ExchangeRecord record;
-        if (!ExtensionLineRecord(line, position, record)) {
+        ParsedRecordLine parsed;
+        if (!ExtensionLineRecord(line, parsed.number, parsed.record)) {
             if (line.find_first_not_of(" \t") == std::string_view::npos) continue;
             if (LooksLikeData(line)) {
                 Add(fileLine, -1, "先頭が収容位置ではないため、この行は読み込まれません。");
             }
             continue;
         }
+        if (!speedDialTable) m_stored.push_back(parsed);
+        const int position = parsed.number;
+        const ExchangeRecord& record = parsed.record;
         RecordLineFields fields(line);
         CheckNumberField(*this, fileLine, position, fields.Get(0, std::string_view::npos),
                          "収容位置", 3);
@@ -457,10 +466,14 @@ void CChecker::CheckExtension(std::string_view text) {
 
 }  // namespace
 
-LoadCheckResult CheckRecordText(std::string_view recordText, std::string_view fileBytes, int kind) {
+namespace {
+
+LoadPass PassRecordText(std::string_view recordText, std::string_view fileBytes, int kind) {
+    LoadPass pass;
     CChecker checker(fileBytes);
     std::string_view text = recordText;
     if (HasFileHeaderRecord(text.substr(0, kFileHeaderSize))) {
+        pass.annotation = ParseHeaderAnnotation(text.substr(0, kFileHeaderSize));
         text.remove_prefix(std::min(text.size(), kFileHeaderSize));
     }
     if (text.size() > kReadLimit) text = text.substr(0, kReadLimit);
@@ -476,28 +489,37 @@ LoadCheckResult CheckRecordText(std::string_view recordText, std::string_view fi
     if (recordText.size() > kReadLimit + kFileHeaderSize) {
         checker.Add(0, -1, "ファイルの1,920,000バイトを超える部分は読み込まれません。");
     }
-    return checker.Finish();
+    pass.lines = std::move(checker.m_stored);
+    pass.check = checker.Finish();
+    return pass;
 }
 
-LoadCheckResult CheckLocalFile(const std::filesystem::path& path, int kind) {
-    LoadCheckResult result;
-    // A FIFO or a device is not opened: it could keep the check waiting or reading for ever.
-    std::optional<std::string> bytes;
-    if (!IsOtherThanRegularFile(path)) bytes = ReadWholeFile(path);
-    if (!bytes) {
-        result.failure = "ファイルが読み込めません。";
-        return result;
+}  // namespace
+
+LoadCheckResult CheckRecordText(std::string_view recordText, std::string_view fileBytes, int kind) {
+    return PassRecordText(recordText, fileBytes, kind).check;
+}
+
+LoadPass RunLoadPass(const LocalFileText& file, int kind) {
+    if (!file.read) {
+        LoadPass pass;
+        pass.check.failure = "ファイルが読み込めません。";
+        return pass;
     }
-    const LocalFileText record = LocalFileRecordText(path, kind);
-    if (!record.failure.empty()) {
-        result.readable = true;
-        result.findings.push_back(
+    if (!file.failure.empty()) {
+        LoadPass pass;
+        pass.check.readable = true;
+        pass.check.findings.push_back(
             {0, -1,
              "表の前に <USER> の行（注釈行）がないため、ファイル全体が読み込まれません（ファイル"
              "データ取得エラー）。"});
-        return result;
+        return pass;
     }
-    return CheckRecordText(record.text, *bytes, kind);
+    return PassRecordText(file.RecordText(), file.FileBytes(), kind);
+}
+
+LoadCheckResult CheckLocalFile(const std::filesystem::path& path, int kind) {
+    return RunLoadPass(ReadLocalFileText(path, kind), kind).check;
 }
 
 std::string FormatLoadFinding(const LoadFinding& finding, int kind) {

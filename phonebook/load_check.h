@@ -1,17 +1,21 @@
-// The check of a phone book file before it is loaded: everything the load would refuse or
-// change, line by line, found by taking the file exactly as the load takes it (the same record
-// text, the same line parse and the same put rules, into a scratch bank of its own).
+// The one pass of a load over a phone book file: the table lines the load stores, and beside
+// them everything the load would refuse or change, line by line (the same line parse, and the
+// same put rules into a scratch bank of its own). A check is that pass without storing.
 //
 //   LoadCheckResult result = CheckLocalFile("book.dat3", kLocalFileSpeedDial);
 //   if (!result.readable) ... result.failure;  else for (finding : result.findings) ...
 //
-// No bank, usage list or HeaderAnnotation of the tool is changed by a check.
+// No bank, usage list or HeaderAnnotation of the tool is changed by a check or a pass.
 #pragma once
 
 #include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "phonebook/header_record.h"
+#include "phonebook/local_file_text.h"
+#include "phonebook/record_parse.h"
 
 // One thing the load would refuse or change.
 struct LoadFinding {
@@ -30,6 +34,20 @@ struct LoadCheckResult {
     // Lines of the table that the load would store with a change, or not store at all.
     int affectedLines = 0;
 };
+
+// A load's pass over record-file text: what the load stores and what the check finds.
+struct LoadPass {
+    LoadCheckResult check;
+    // The annotation of the header record; blanks when the text has none.
+    HeaderAnnotation annotation = HeaderAnnotation::Blank();
+    // The table lines the load puts, in the order of the text (StoreSpeedDialLines or
+    // StoreExtensionLines).
+    std::vector<ParsedRecordLine> lines;
+};
+
+// The pass over the text of a file read once (ReadLocalFileText). A file without record text
+// (a document without annotation line) gives the finding that says so and no lines.
+LoadPass RunLoadPass(const LocalFileText& file, int kind);
 
 // Checks a .dat3, .dat4 or .csv file of the kind (kLocalFileSpeedDial, kLocalFileExtension).
 LoadCheckResult CheckLocalFile(const std::filesystem::path& path, int kind);

@@ -18,8 +18,7 @@
 //
 // Both functions report to the person through the UiPort (error caption, warning icon) and keep
 // the wait cursor on while the file is handled, switching it off before any message. The caller
-// keeps its buttons disabled and the data lock held around them. They reach the record-file
-// routines through ReadRecordFileAt and WriteRecordFileAt.
+// keeps its buttons disabled and the data lock held around them.
 #pragma once
 
 #include <cstdint>
@@ -29,11 +28,9 @@
 #include <string>
 #include <string_view>
 
+#include "phonebook/local_file_text.h"
 #include "platform/clock.h"
 #include "platform/ui_port.h"
-
-constexpr int kLocalFileSpeedDial = 1;  // the speed-dial table: .dat3 or .csv
-constexpr int kLocalFileExtension = 2;  // the extension directory: .dat4 or .csv
 
 // Free bytes on the file system that holds a folder; nullopt when it cannot be told.
 using FreeSpaceQuery = std::function<std::optional<std::uint64_t>(const std::filesystem::path&)>;
@@ -42,34 +39,21 @@ using FreeSpaceQuery = std::function<std::optional<std::uint64_t>(const std::fil
 constexpr std::uint64_t kSpeedDialSaveFreeBytes = 12000;
 constexpr std::uint64_t kExtensionSaveFreeBytes = 4000;
 
-// True when the file name ends in ".csv" (in any letter case): the file is a record file.
-bool IsCsvFileName(const std::filesystem::path& path);
-
 // Loads the chosen file of the given kind into CommittedBank. HeaderAnnotation is blanked first
-// and becomes the file's annotation. A document is turned into a temporary record file in the
-// tool's own temporary folder (ToolTempFolder; nothing is made beside the chosen file, whose
-// folder may be read-only), read as an XML document, or as plain text when it is not valid
-// XML, and the temporary file is removed afterwards. Entries the file does not mention keep
+// and becomes the file's annotation. The file is read once (ReadLocalFileText: a document is
+// read as an XML document from the bytes read, or as plain text when it is not valid XML) and
+// taken in one pass (RunLoadPass) that gives both the lines stored and the notice; nothing is
+// written, so a file loads from a read-only folder. Entries the file does not mention keep
 // their values. Anything but a regular file is not read.
-// 1 loaded; 0 after "ファイルがありません。" (the file or the temporary file cannot be opened) or
+// 1 loaded; 0 after "ファイルがありません。" (the file cannot be opened) or
 // "ファイルデータ取得エラー発生" (no annotation line before the table, a read error, or a file
 // that stores no entry: empty, binary, LF line ends, no table of this kind).
 int LoadLocalFile(const std::filesystem::path& path, int kind, UiPort& ui, WindowHandle owner = 0);
 
-// The record-file text that a load of the file reads: a .csv file as it is, a document as the
-// load converts it (annotation line, column line, table lines). With a failure (the file cannot
-// be read, a document without annotation line) the text is empty and `failure` holds the
-// message the load would show.
-struct LocalFileText {
-    std::string text;
-    std::string_view failure;
-};
-LocalFileText LocalFileRecordText(const std::filesystem::path& path, int kind);
-
 // Saves CommittedBank's table of the given kind to the chosen file: a .csv name gets the record
-// file, any other name the document. The chosen file is replaced only once it was written
-// whole; the intermediate record file of a document gets a free name in the chosen folder and
-// is removed afterwards. The clock stamps the date and header lines.
+// file, any other name the document (made in memory from the lines of the record-file text).
+// The chosen file is replaced only once it was written whole. The clock stamps the date and
+// header lines.
 // A chosen name that is a symbolic link is written through to the file it leads to.
 // 1 saved; 0 after "保存先が通常のファイルではありません。" (a folder, a device or a FIFO; nothing
 // written), "空き容量が不足しています。" (fewer free bytes than the kind needs; nothing written)

@@ -39,30 +39,24 @@ constexpr Span kSpeedDialSpans[] = {{0, 4}, {4, 24}, {28, 20}, {49, 20}, {70, 3}
 // Position, extension number, name, reading.
 constexpr Span kExtensionSpans[] = {{0, 3}, {3, 4}, {8, 12}, {21, 10}};
 
-// Puts the value into its span, followed by a zero byte unless it fills the span.
-void PutSpan(char* slot, Span span, std::string_view value) {
-    std::size_t length = std::min(value.size(), span.width);
-    value.copy(slot + span.offset, length);
-    if (length < span.width) slot[span.offset + length] = '\0';
-}
-
-// The value of a span: its bytes up to a zero byte.
-std::string_view SpanText(const char* slot, Span span) {
-    std::string_view bytes(slot + span.offset, span.width);
-    return bytes.substr(0, bytes.find('\0'));
-}
-
+// Appends one line: the values joined by commas, each cut to its span's width and at its first
+// zero byte, as a value stands in a slot of the staging table.
 template <std::size_t N>
-void AppendLines(std::string& out, std::size_t slots, const Span (&spans)[N]) {
-    for (std::size_t i = 0; i < slots && i < kRecordSlotCount; ++i) {
-        const char* slot = RecordBuffer.Slot(i);
-        if (slot[0] == ' ') break;
-        for (std::size_t f = 0; f < N; ++f) {
-            if (f > 0) out += ',';
-            out += SpanText(slot, spans[f]);
-        }
-        out += "\r\n";
+void AppendLine(std::string& out, const std::array<std::string_view, N>& values,
+                const Span (&spans)[N]) {
+    for (std::size_t f = 0; f < N; ++f) {
+        if (f > 0) out += ',';
+        std::string_view value = values[f].substr(0, spans[f].width);
+        out += value.substr(0, value.find('\0'));
     }
+    out += "\r\n";
+}
+
+// The number with leading zeros to `width` digits.
+std::string_view Digits(int number, std::size_t width, std::array<char, 8>& text) {
+    for (std::size_t i = width; i-- > 0; number /= 10)
+        text[i] = static_cast<char>('0' + number % 10);
+    return std::string_view(text.data(), width);
 }
 
 const std::string& ColumnLine(int kind) {
@@ -73,42 +67,51 @@ const std::string& ColumnLine(int kind) {
     return kind == kRecordFileSpeedDial ? speedDial : extension;
 }
 
+// The lines are made straight from the bank, each as the staging table's slot would give it.
 void AppendSpeedDialTable(std::string& out) {
-    RecordBuffer.Empty();
+    out += ColumnLine(kRecordFileSpeedDial);
+    out.reserve(out.size() + kSpeedDialCount * 80);
     ExchangeRecord record;
+    std::array<char, 8> digits{};
     for (int number = 0; number < kSpeedDialCount; ++number) {
         GetSpeedDial(CommittedBank, number, record);
-        char* slot = RecordBuffer.Slot(static_cast<std::size_t>(number));
-        char digits[12];
-        std::snprintf(digits, sizeof digits, "%04d", number);
-        PutSpan(slot, kSpeedDialSpans[0], digits);
-        PutSpan(slot, kSpeedDialSpans[1], FieldText(record.PhoneNumber));
-        PutSpan(slot, kSpeedDialSpans[2], FieldText(record.Name));
-        PutSpan(slot, kSpeedDialSpans[3], FieldText(record.Reading));
-        PutSpan(slot, kSpeedDialSpans[4], FieldText(record.Usage));
-        PutSpan(slot, kSpeedDialSpans[5], FieldText(record.SpeedDialGroup));
-        slot[kSpeedDialSpans[6].offset] = static_cast<char>(record.TrunkGroup);
+        const char trunk = static_cast<char>(record.TrunkGroup);
+        AppendLine(out,
+                   std::array<std::string_view, 7>{
+                       Digits(number, 4, digits), FieldText(record.PhoneNumber),
+                       FieldText(record.Name), FieldText(record.Reading), FieldText(record.Usage),
+                       FieldText(record.SpeedDialGroup), std::string_view(&trunk, 1)},
+                   kSpeedDialSpans);
     }
-    out += ColumnLine(kRecordFileSpeedDial);
-    AppendLines(out, kSpeedDialCount, kSpeedDialSpans);
 }
 
 void AppendExtensionTable(std::string& out) {
-    RecordBuffer.Empty();
-    const auto& positions = ExtensionPositions();
-    ExchangeRecord record;
-    for (std::size_t i = 0; i < positions.size(); ++i) {
-        GetExtension(positions[i], record);
-        char* slot = RecordBuffer.Slot(i);
-        char digits[12];
-        std::snprintf(digits, sizeof digits, "%03d", positions[i]);
-        PutSpan(slot, kExtensionSpans[0], digits);
-        PutSpan(slot, kExtensionSpans[1], FieldText(record.PhoneNumber));
-        PutSpan(slot, kExtensionSpans[2], FieldText(record.Name));
-        PutSpan(slot, kExtensionSpans[3], FieldText(record.Reading));
-    }
     out += ColumnLine(kRecordFileExtension);
-    AppendLines(out, positions.size(), kExtensionSpans);
+    ExchangeRecord record;
+    std::array<char, 8> digits{};
+    for (int position : ExtensionPositions()) {
+        GetExtension(position, record);
+        AppendLine(out,
+                   std::array<std::string_view, 4>{
+                       Digits(position, 3, digits), FieldText(record.PhoneNumber),
+                       FieldText(record.Name), FieldText(record.Reading)},
+                   kExtensionSpans);
+    }
+}
+
+// Where the blanks after the last text read into the staging table begin; npos before the
+// first read, when the table is not blank yet.
+std::size_t g_blankFrom = std::string_view::npos;
+
+// The staging table is blank after the text a read put into it: only the bytes that an earlier
+// read left there are blanked again, not the whole table each time.
+void BlankAfter(std::size_t count) {
+    const std::size_t end = std::min(g_blankFrom, RecordBuffer.Bytes.size());
+    if (end > count) {
+        std::fill(RecordBuffer.Bytes.begin() + static_cast<std::ptrdiff_t>(count),
+                  RecordBuffer.Bytes.begin() + static_cast<std::ptrdiff_t>(end), ' ');
+    }
+    g_blankFrom = count;
 }
 
 struct FileCloser {
@@ -135,6 +138,17 @@ class CRecordFileTarget {
 
 }  // namespace
 
+std::string FormatRecordFileText(int kind, const LocalTime& time) {
+    if (kind != kRecordFileSpeedDial && kind != kRecordFileExtension) return {};
+    std::string text = FormatFileHeaderRecord(time, g_HeaderAnnotation);
+    if (kind == kRecordFileSpeedDial) {
+        AppendSpeedDialTable(text);
+    } else {
+        AppendExtensionTable(text);
+    }
+    return text;
+}
+
 int WriteRecordFile(int kind, Clock& clock) {
     if (kind != kRecordFileSpeedDial && kind != kRecordFileExtension) return kRecordFileFailed;
     std::filesystem::path target(WorkFolder + RecordFileName);
@@ -145,12 +159,7 @@ int WriteRecordFile(int kind, Clock& clock) {
             std::filesystem::create_directories(target.parent_path(), ignored);
         if (!file.Open()) return kRecordFileFailed;
     }
-    std::string text = FormatFileHeaderRecord(clock.Now(), g_HeaderAnnotation);
-    if (kind == kRecordFileSpeedDial) {
-        AppendSpeedDialTable(text);
-    } else {
-        AppendExtensionTable(text);
-    }
+    const std::string text = FormatRecordFileText(kind, clock.Now());
     if (!file.Write(text) || !file.Commit()) return kRecordFileFailed;
     return 0;
 }
@@ -175,7 +184,6 @@ int ReadRecordFile(int kind) {
     g_HeaderAnnotation = HeaderAnnotation::Blank();
     std::string head(kFileHeaderSize, '\0');
     head.resize(std::fread(head.data(), 1, head.size(), file.get()));
-    RecordBuffer.Empty();
     std::size_t count = 0;
     if (HasFileHeaderRecord(head)) {
         g_HeaderAnnotation = ParseHeaderAnnotation(head);
@@ -184,6 +192,7 @@ int ReadRecordFile(int kind) {
     }
     count += std::fread(RecordBuffer.Bytes.data() + count, 1, RecordBuffer.Bytes.size() - count,
                         file.get());
+    BlankAfter(count);
     std::string_view text(RecordBuffer.Bytes.data(), count);
     int stored = 0;
     if (kind == kRecordFileSpeedDial) {

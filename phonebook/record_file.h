@@ -10,6 +10,7 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
 #include <string_view>
 
 #include "platform/clock.h"
@@ -19,6 +20,10 @@ constexpr int kRecordFileExtension = 2;
 constexpr int kRecordFileFailed = 30;
 // The file was read but holds no line of the table (an empty or foreign file): nothing stored.
 constexpr int kRecordFileNoEntry = 31;
+
+// The text WriteRecordFile writes: the header record for the time, the column line and the
+// table of CommittedBank. Empty for an unknown kind.
+std::string FormatRecordFileText(int kind, const LocalTime& time);
 
 // Writes CommittedBank with a header stamped from the clock and g_HeaderAnnotation. The file is
 // replaced only once it was written whole; a missing folder is created. 0 when written, 30 when

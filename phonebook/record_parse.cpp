@@ -21,9 +21,12 @@ constexpr std::size_t kMaxLineLength = 5000;
 }  // namespace
 
 std::string_view NextRecordLine(std::string_view text, std::size_t& pos) {
-    std::size_t end = text.find("\r\n", pos);
-    std::size_t next = end == std::string_view::npos ? text.size() : end + 2;
-    if (end == std::string_view::npos) end = text.size();
+    // A byte loop: the lines are short, and a library search per line costs more than the line.
+    const char* const data = text.data();
+    const std::size_t size = text.size();
+    std::size_t end = pos;
+    while (end < size && !(data[end] == '\r' && end + 1 < size && data[end + 1] == '\n')) ++end;
+    const std::size_t next = end < size ? end + 2 : size;
     std::string_view line = text.substr(pos, std::min(end - pos, kMaxLineLength));
     pos = next;
     return line;
@@ -31,12 +34,11 @@ std::string_view NextRecordLine(std::string_view text, std::size_t& pos) {
 
 RecordLineFields::RecordLineFields(std::string_view line) {
     std::size_t start = 0;
-    while (Count < Field.size()) {
-        std::size_t comma = line.find(',', start);
-        Field[Count++] =
-            line.substr(start, comma == std::string_view::npos ? line.npos : comma - start);
-        if (comma == std::string_view::npos) break;
-        start = comma + 1;
+    for (std::size_t i = 0; i <= line.size(); ++i) {
+        if (i < line.size() && line[i] != ',') continue;
+        Field[Count++] = line.substr(start, i - start);
+        if (Count == Field.size() || i == line.size()) break;
+        start = i + 1;
     }
 }
 
@@ -87,9 +89,10 @@ bool SpeedDialLineRecord(std::string_view line, int mainUnitMode, int& number,
     if (!phone.empty() || !name.empty() || !reading.empty()) {
         SetFieldText(record.Usage, phone.empty() ? usage : FileUsage(usage));
         int group = LeadingNumber(fields.Get(5, 2));
-        char groupText[12];
-        std::snprintf(groupText, sizeof groupText, "%02d", group < 1 || group > 15 ? 1 : group);
-        SetFieldText(record.SpeedDialGroup, groupText);
+        if (group < 1 || group > 15) group = 1;
+        const char groupText[2] = {static_cast<char>('0' + group / 10),
+                                   static_cast<char>('0' + group % 10)};
+        SetFieldText(record.SpeedDialGroup, std::string_view(groupText, 2));
         record.TrunkGroup = trunk >= '0' && trunk <= '9' ? static_cast<unsigned char>(trunk - '0')
                                                          : static_cast<unsigned char>(7);
     }
@@ -113,57 +116,62 @@ bool ExtensionLineRecord(std::string_view line, int& position, ExchangeRecord& r
     return true;
 }
 
-namespace {
-
-// A data line of the speed-dial text: the number it stores and the record it puts.
-struct NumberedRecord {
-    int number;
-    ExchangeRecord record;
-};
-
-}  // namespace
-
 int ParseSpeedDialText(std::string_view text, int mainUnitMode) {
     std::size_t pos = 0;
     NextRecordLine(text, pos);  // the column line
     if (!StartsSpeedDialData(text.substr(std::min(pos, text.size())))) return 0;
     // The lines are taken until the one for number 9999, a line beginning with a blank or the
     // end of the text; lines that begin with no number are skipped.
-    std::vector<NumberedRecord> lines;
+    std::vector<ParsedRecordLine> lines;
+    lines.reserve(kSpeedDialCount);
     int expected = 0;
     while (expected < kSpeedDialCount && pos < text.size() && text[pos] != ' ') {
-        NumberedRecord numbered{};
-        if (!SpeedDialLineRecord(NextRecordLine(text, pos), mainUnitMode, numbered.number,
-                                 numbered.record)) {
+        ParsedRecordLine parsed;
+        if (!SpeedDialLineRecord(NextRecordLine(text, pos), mainUnitMode, parsed.number,
+                                 parsed.record)) {
             continue;
         }
-        expected = numbered.number + 1;
-        lines.push_back(numbered);
+        expected = parsed.number + 1;
+        lines.push_back(parsed);
     }
+    return StoreSpeedDialLines(lines);
+}
+
+int StoreSpeedDialLines(const std::vector<ParsedRecordLine>& lines) {
     // The entries the text has lines for are emptied first, and the usage lists rebuilt from
     // what stays, so that no entry is refused for a list place held by data being replaced.
-    for (const NumberedRecord& numbered : lines) {
-        CommittedBank.SpeedDial[static_cast<std::size_t>(numbered.number)] = SpeedDialEntry{};
+    for (const ParsedRecordLine& parsed : lines) {
+        CommittedBank.SpeedDial[static_cast<std::size_t>(parsed.number)] = SpeedDialEntry{};
     }
     RebuildUsageGroupList(CommittedBank);
-    for (const NumberedRecord& numbered : lines) PutSpeedDial(numbered.number, numbered.record);
+    for (const ParsedRecordLine& parsed : lines) PutSpeedDial(parsed.number, parsed.record);
     return static_cast<int>(lines.size());
+}
+
+bool IsSpeedDialColumnLine(std::string_view line) {
+    static const std::string speedDialColumns = Utf8ToCp932Lossy(kSpeedDialColumnLine);
+    return line == speedDialColumns;
 }
 
 int ParseExtensionText(std::string_view text) {
     // A speed-dial table is no extension directory, although its lines 0101-0120 and 0301-0312
     // would read as extension positions.
-    static const std::string speedDialColumns = Utf8ToCp932Lossy(kSpeedDialColumnLine);
-    int stored = 0;
     std::size_t pos = 0;
-    if (NextRecordLine(text, pos) == speedDialColumns) return 0;
-    for (int lines = 0; lines < kMaxExtensionLines && pos < text.size(); ++lines) {
-        int position = 0;
-        ExchangeRecord record;
-        if (ExtensionLineRecord(NextRecordLine(text, pos), position, record) &&
-            PutExtension(position, record)) {
-            ++stored;
+    if (IsSpeedDialColumnLine(NextRecordLine(text, pos))) return 0;
+    std::vector<ParsedRecordLine> lines;
+    for (int count = 0; count < kMaxExtensionLines && pos < text.size(); ++count) {
+        ParsedRecordLine parsed;
+        if (ExtensionLineRecord(NextRecordLine(text, pos), parsed.number, parsed.record)) {
+            lines.push_back(parsed);
         }
+    }
+    return StoreExtensionLines(lines);
+}
+
+int StoreExtensionLines(const std::vector<ParsedRecordLine>& lines) {
+    int stored = 0;
+    for (const ParsedRecordLine& parsed : lines) {
+        if (PutExtension(parsed.number, parsed.record)) ++stored;
     }
     return stored;
 }

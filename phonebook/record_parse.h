@@ -7,8 +7,16 @@
 #include <array>
 #include <cstddef>
 #include <string_view>
+#include <vector>
 
 #include "phonebook/phone_book_bank.h"
+
+// A table line as a parse takes it: the speed-dial number or extension position it stores, and
+// the record it puts there.
+struct ParsedRecordLine {
+    int number = 0;
+    ExchangeRecord record;
+};
 
 // Lines an extension parse looks at after the column line.
 constexpr int kMaxExtensionLines = 278;
@@ -22,11 +30,18 @@ constexpr int kMaxExtensionLines = 278;
 // the usage lists are rebuilt from the bank, so that no entry is refused for a list place held
 // by data this text replaces (a 31st member of a list within the text is still refused).
 int ParseSpeedDialText(std::string_view text, int mainUnitMode);
+// The store half of that parse, for lines taken elsewhere (a load's checked pass): empties the
+// entries, rebuilds the usage lists and puts the lines in order. The number of lines.
+int StoreSpeedDialLines(const std::vector<ParsedRecordLine>& lines);
 
 // Extension text: a column line, then at most 278 lines "position,number,name,reading". Lines
 // for positions 121-299 store nothing and are not counted; a text whose column line is that of
 // a speed-dial table stores nothing.
 int ParseExtensionText(std::string_view text);
+// The store half of that parse: puts the lines in order. The number of lines stored.
+int StoreExtensionLines(const std::vector<ParsedRecordLine>& lines);
+// True when the column line of a text is that of a speed-dial table.
+bool IsSpeedDialColumnLine(std::string_view line);
 
 // The line at `pos` without its CR LF (a lone CR is data), cut to 5,000 characters; `pos` moves
 // past the CR LF.

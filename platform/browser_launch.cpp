@@ -1,5 +1,6 @@
 #include "platform/browser_launch.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "platform/process.h"
@@ -24,10 +25,13 @@ std::vector<std::string> CommandFor(const std::string& command, const std::strin
         for (std::string& piece : SplitAt(word, '\t')) arguments.push_back(std::move(piece));
     }
     if (arguments.empty()) return arguments;
+    // "%s" stands for the address wherever it appears in an argument ("--app=%s" too).
     bool placed = false;
     for (std::size_t i = 1; i < arguments.size(); ++i) {
-        if (arguments[i] == "%s") {
-            arguments[i] = url;
+        std::string& argument = arguments[i];
+        for (std::size_t at = argument.find("%s"); at != std::string::npos;
+             at = argument.find("%s", at + url.size())) {
+            argument.replace(at, 2, url);
             placed = true;
         }
     }
@@ -43,23 +47,29 @@ std::vector<std::vector<std::string>> BrowserCommands(const std::string& url,
     std::vector<std::vector<std::string>> commands;
     auto add = [&](const std::string& command) {
         std::vector<std::string> arguments = CommandFor(command, url);
-        if (!arguments.empty()) commands.push_back(std::move(arguments));
+        if (!arguments.empty() &&
+            std::find(commands.begin(), commands.end(), arguments) == commands.end()) {
+            commands.push_back(std::move(arguments));
+        }
     };
-    if (vornexBrowser != nullptr && *vornexBrowser != '\0') {
-        add(vornexBrowser);
-        return commands;
-    }
+    if (vornexBrowser != nullptr) add(vornexBrowser);
     if (browser != nullptr) {
         for (const std::string& entry : SplitAt(browser, ':')) add(entry);
     }
-    if (commands.empty()) add("xdg-open");
+    // The desktop's own opener comes last, also when the programs named before are missing.
+    add("xdg-open");
     return commands;
 }
 
-bool OpenUrlInBrowser(const std::string& url) {
+bool OpenUrlInBrowser(const std::string& url, std::unique_ptr<CHelperWatch>* watch) {
     for (const std::vector<std::string>& command :
          BrowserCommands(url, std::getenv("VORNEX_BROWSER"), std::getenv("BROWSER"))) {
-        if (StartHelperProgram(command)) return true;
+        if (watch == nullptr) {
+            if (StartHelperProgram(command)) return true;
+            continue;
+        }
+        *watch = StartWatchedHelperProgram(command, kBrowserWatchSeconds);
+        if (*watch) return true;
     }
     return false;
 }

@@ -64,6 +64,15 @@ std::optional<std::string> Cp932ToUtf8(std::string_view cp932) {
     return Convert("UTF-8", "CP932", cp932, false);
 }
 
+bool IsCp932Text(std::string_view cp932) {
+    bool ascii = true;
+    for (char c : cp932) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+    if (ascii) return true;
+    thread_local CConverter converter("UTF-8", "CP932");
+    std::string scratch;
+    return converter.Append(cp932, false, scratch);
+}
+
 std::optional<std::string> Utf8ToCp932(std::string_view utf8) {
     return Convert("CP932", "UTF-8", utf8, false);
 }

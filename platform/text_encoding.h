@@ -11,6 +11,10 @@
 // CP932 bytes to UTF-8. nullopt when the bytes are not valid CP932.
 std::optional<std::string> Cp932ToUtf8(std::string_view cp932);
 
+// True when Cp932ToUtf8 converts the bytes (ASCII text always does), without making the text:
+// the check of many short values, one converter kept open per thread.
+bool IsCp932Text(std::string_view cp932);
+
 // UTF-8 to CP932 bytes. nullopt when the text is not valid UTF-8 or has a character that
 // CP932 cannot hold.
 std::optional<std::string> Utf8ToCp932(std::string_view utf8);

@@ -1,5 +1,8 @@
 #include "web/easy_http_server.h"
 
+#include <sys/socket.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <system_error>
 
@@ -17,7 +20,10 @@ constexpr auto kStopPumpInterval = std::chrono::milliseconds(20);
 struct CEasyHttpServer::WorkerSlot {
     std::unique_ptr<CEasyHttpWorker> worker;
     std::thread thread;
-    bool ended = false;  // under m_workersMutex
+    int handle = -1;       // the connection, open while reading is true
+    bool reading = true;   // under m_workersMutex
+    bool evicted = false;  // under m_workersMutex: shut down to make room
+    bool ended = false;    // under m_workersMutex
 };
 
 CEasyHttpServer::CEasyHttpServer(UiPort& ui, Clock& clock, std::mutex& dataLock, EditorHooks hooks)
@@ -130,11 +136,18 @@ void CEasyHttpServer::ListenThreadProc() {
         }
         if (Stopping()) break;
         auto client = std::make_unique<CTcpSocket>(m_ui, m_clock);
-        if (!m_listener.Accept(*client)) break;
+        if (!m_listener.Accept(*client)) {
+            // Listening failed for good: the server says so, so that it is started afresh.
+            if (!Stopping()) m_bRunning = 0;
+            break;
+        }
+        const int handle = client->Handle();
         auto worker = std::make_unique<CEasyHttpWorker>(*this, std::move(client));
         std::lock_guard lock(m_workersMutex);
+        MakeRoomForReading();
         WorkerSlot& slot = m_workers.emplace_back();
         slot.worker = std::move(worker);
+        slot.handle = handle;
         try {
             slot.thread = std::thread([this, &slot] {
                 slot.worker->Run();
@@ -147,6 +160,29 @@ void CEasyHttpServer::ListenThreadProc() {
         } catch (const std::system_error&) {
             m_workers.pop_back();  // the connection closes without an answer
         }
+    }
+}
+
+void CEasyHttpServer::MakeRoomForReading() {
+    int reading = 0;
+    WorkerSlot* oldest = nullptr;
+    for (WorkerSlot& slot : m_workers) {
+        if (!slot.reading || slot.evicted || slot.ended) continue;
+        ++reading;
+        if (oldest == nullptr) oldest = &slot;  // the list is in the order of the accepts
+    }
+    if (oldest != nullptr && reading >= std::max(1, m_config.nMaxReading)) {
+        // Its worker leaves its read at once and closes the connection without an answer; the
+        // handle is still its own, as it closes only after ReadingEnded.
+        shutdown(oldest->handle, SHUT_RDWR);
+        oldest->evicted = true;
+    }
+}
+
+void CEasyHttpServer::ReadingEnded(const CEasyHttpWorker& worker) {
+    std::lock_guard lock(m_workersMutex);
+    for (WorkerSlot& slot : m_workers) {
+        if (slot.worker.get() == &worker) slot.reading = false;
     }
 }
 
@@ -178,8 +214,9 @@ bool CEasyHttpServer::LockData() {
 }
 
 void CEasyHttpServer::Stop() {
-    m_bRunning = 0;
+    // Stopping first: from here on no request takes the lock or decodes a form.
     m_listener.Stop();
+    m_bRunning = 0;
     {
         std::lock_guard lock(m_workersMutex);
         m_workerEnded.notify_all();

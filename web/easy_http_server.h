@@ -48,15 +48,21 @@ struct HttpServerConfig {
     // When nPort cannot be bound for want of privileges (a port below 1024), listen on a port
     // the system chooses instead.
     bool bFreePortFallback = false;
-    // The request line and the headers must have come within this time of the accept, or the
-    // connection is closed without an answer.
+    // The whole request (line, headers and body) must have come within this time of the
+    // accept, or the connection is closed without an answer.
     std::chrono::milliseconds requestTimeout{10000};
     int nBodyWaitSeconds = 10;  // longest wait for the next piece of a body
     int nMaxConnections = 64;   // connections served at once; further ones wait in the backlog
+    // Connections still reading their request; when one more arrives, the one that has been
+    // reading longest is closed without an answer, so that slow senders never crowd out the
+    // browser.
+    int nMaxReading = 32;
 };
 
 constexpr int kMaxPages = 300;
 constexpr std::size_t kMaxPageName = 259;
+
+class CEasyHttpWorker;
 
 class CEasyHttpServer {
   public:
@@ -85,8 +91,11 @@ class CEasyHttpServer {
     // "\nスレッド起動に失敗しました。\n". A server that was started once never starts again.
     int Start();
     // Stops listening, ends every connection and waits until the listener and every worker have
-    // ended (pumping the UiPort's messages meanwhile). Safe to call again.
+    // ended (pumping the UiPort's messages meanwhile). From the moment it is called no request
+    // takes the data lock any more, and no form is decoded. Safe to call again.
     void Stop();
+    // 1 while the server listens; 0 before Start, after Stop, and once listening failed for
+    // good (the server is then to be replaced by a fresh one).
     int IsRunning() const { return m_bRunning.load(); }
     // The port listened on; 0 before Start.
     int Port() const { return m_nBoundPort.load(); }
@@ -99,6 +108,11 @@ class CEasyHttpServer {
     friend class CEasyHttpWorker;
 
     void ListenThreadProc();
+    // With the workers' mutex held: closes the connection that has been reading its request
+    // longest when nMaxReading are reading.
+    void MakeRoomForReading();
+    // The worker has read its request (or given up): it no longer counts as reading.
+    void ReadingEnded(const CEasyHttpWorker& worker);
     // Takes the data lock, unless the server stops first (false then).
     bool LockData();
     void ReapEndedWorkers(bool all);

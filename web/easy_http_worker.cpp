@@ -1,5 +1,6 @@
 #include "web/easy_http_worker.h"
 
+#include <malloc.h>
 #include <sys/socket.h>
 
 #include <cerrno>
@@ -20,6 +21,7 @@ constexpr std::size_t kMaxHeaderBytes = 64 * 1024;
 constexpr std::size_t kBlockSize = 1024;
 constexpr int kBlocksBetweenPauses = 10;
 constexpr std::string_view kFormType = "application/x-www-form-urlencoded";
+constexpr std::size_t kLargeBody = 64 * 1024;
 
 bool Contains(std::string_view text, std::string_view part) {
     return text.find(part) != std::string_view::npos;
@@ -53,12 +55,18 @@ CEasyHttpWorker::~CEasyHttpWorker() {
 }
 
 void CEasyHttpWorker::Run() {
-    if (m_client && ReadRequest()) {
+    const bool read = m_client && ReadRequest();
+    m_server.ReadingEnded(*this);
+    if (read && m_pauseBeforeAnswer) m_server.m_clock.Sleep(std::chrono::milliseconds(1000));
+    if (read) {
         if (!AccessAllowed()) {
             SendAnswer(403, 0, nullptr, nullptr);
+        } else if (m_bRefusedBody) {
+            SendAnswer(400, 0, nullptr, nullptr);
         } else if (m_server.LockData()) {
             std::lock_guard lock(m_server.m_dataLock, std::adopt_lock);
-            if (m_server.IsRunning()) {
+            // A listener that failed leaves the requests it already took to be answered.
+            if (!m_server.Stopping()) {
                 m_bRedirect = 0;
                 if (m_bForm) HandleForm();
                 AnswerRequest();
@@ -66,6 +74,15 @@ void CEasyHttpWorker::Run() {
         }
     }
     if (m_client) m_server.m_listener.ReleaseAndClose(*m_client);
+    ReleaseBody();
+}
+
+void CEasyHttpWorker::ReleaseBody() {
+    const bool large = m_body.size() >= kLargeBody;
+    std::string().swap(m_body);
+    // A large body came from memory the allocator keeps for this thread once it is freed: hand
+    // it back to the system, so that a run of large requests does not leave the process large.
+    if (large) malloc_trim(0);
 }
 
 bool CEasyHttpWorker::ReadRequest() {
@@ -82,7 +99,10 @@ bool CEasyHttpWorker::ReadRequest() {
     for (;;) {
         std::string line;
         CRequestReader::Result result = reader.ReadLine(line, kLineCapacity, deadline);
-        if (result == CRequestReader::Result::TimedOut) return false;
+        if (result == CRequestReader::Result::TimedOut ||
+            result == CRequestReader::Result::TooLong) {
+            return false;
+        }
         if (result == CRequestReader::Result::Closed || line.empty()) break;
         headerBytes += line.size();
         if (headerBytes > kMaxHeaderBytes) return false;
@@ -93,26 +113,46 @@ bool CEasyHttpWorker::ReadRequest() {
         if (m_headers.contentLengthInvalid || m_headers.contentLength > config.nMaxRequest) {
             return false;
         }
-        m_server.m_clock.Sleep(std::chrono::milliseconds(1000));
-        reader.ReadBody(m_body, m_headers.contentLength, config.nBodyWaitSeconds);
+        // A form goes only to an editor page, by POST, in the one type the decoder takes; any
+        // other body is refused without being decoded.
+        const bool form = m_requestLine.starts_with("POST ") && !m_headers.contentTypeConflict &&
+                          EqualsNoCase(m_headers.contentType, kFormType) && IsEditorPage();
+        m_bRefusedBody = !form && m_headers.contentLength > 0;
+        // A body that does not arrive whole is never decoded, nor answered.
+        if (!reader.ReadBody(m_body, m_headers.contentLength, config.nBodyWaitSeconds, deadline)) {
+            return false;
+        }
+        // The second the browser is given before its body is read comes after the body here:
+        // the answer comes as late, and the connection no longer counts as one still reading.
+        m_pauseBeforeAnswer = true;
         // The decoder reads the body as text: it ends at the first NUL byte.
         if (std::size_t nul = m_body.find('\0'); nul != std::string::npos) m_body.resize(nul);
-        m_bForm = m_headers.contentType == kFormType;
+        m_bForm = form;
     }
     return true;
 }
 
+bool CEasyHttpWorker::IsEditorPage() const {
+    if (m_target.refused) return false;
+    const HttpServerConfig& config = m_server.m_config;
+    std::string name = config.szDocRoot + m_target.filePath;
+    if (!m_server.FindPage(m_target.path)) {
+        if (m_target.path.empty() || m_target.path.back() == '\\') name += config.szIndexFile;
+        if (ContentKindOfName(name) != kKindHtml) return false;
+    }
+    std::error_code error;
+    return std::filesystem::is_regular_file(name, error);
+}
+
 bool CEasyHttpWorker::AccessAllowed() const {
     int port = m_server.Port();
-    if (m_headers.hostLines > 0 &&
-        (!m_headers.hostsAgree || !IsOwnHost(m_headers.accessHost, port))) {
-        return false;
-    }
+    if (m_headers.accessConflict) return false;
+    if (m_headers.hostLines > 0 && !IsOwnHost(m_headers.host, port)) return false;
     if (m_headers.hasFetchSite && m_headers.fetchSite != "same-origin" &&
         m_headers.fetchSite != "none") {
         return false;
     }
-    if (m_nMethod == kHttpPost && m_headers.hasOrigin) {
+    if (m_headers.hasOrigin) {
         std::string_view origin = m_headers.origin;
         if (!origin.starts_with("http://") || !IsOwnHost(origin.substr(7), port)) return false;
     }

@@ -33,7 +33,7 @@ CEditorMenu::CEditorMenu(EditorMenuKind kind, UiPort& ui, Clock& clock, std::mut
       m_dataLock(dataLock),
       m_hooks(std::move(hooks)),
       m_server(std::make_unique<CEasyHttpServer>(ui, clock, dataLock, m_hooks)),
-      m_launch(OpenUrlInBrowser),
+      m_launch([](const std::string& url) { return OpenUrlInBrowser(url); }),
       m_memory(AvailableMemoryBytes) {}
 
 CEditorMenu::~CEditorMenu() { Close(); }
@@ -114,12 +114,13 @@ void CEditorMenu::CommitBeforeSave() {
 void CEditorMenu::Close() {
     if (m_bClosed) return;
     m_bClosed = true;
+    // Closing comes first: the server stops before the lock is taken, so that no request
+    // waiting for the lock goes ahead of the close and no form is decoded once it began; the
+    // one request in progress ends (its redirect wait is cut short) and is committed below.
+    m_server->Stop();
     if (m_kind == EditorMenuKind::PhoneBook) {
         LockPumping();
-        m_server->Stop();
         if (DuplicateCheck) CommitWorkingBank();
         m_dataLock.unlock();
-    } else {
-        m_server->Stop();
     }
 }

@@ -85,11 +85,11 @@ class CEditorMenu {
     // File save of the phone book menu: under the data lock, CommitWorkingBank when
     // DuplicateCheck is on, so that the browser's edits are saved. Nothing for the call history.
     void CommitBeforeSave();
-    // Closing the menu. Phone book: under the data lock, stop the server and CommitWorkingBank
-    // when DuplicateCheck is on. Call history: stop the server. Waits for a request in progress
-    // (pumping the UiPort's messages while it waits for the lock, so a validation message of
-    // that request can be answered). The server is stopped for good: a closed menu is not
-    // opened again.
+    // Closing the menu: stop the server (requests still waiting for the data lock give up, no
+    // further form is decoded), then for the phone book CommitWorkingBank under the data lock
+    // when DuplicateCheck is on. Waits for the request in progress, pumping the UiPort's
+    // messages meanwhile, so a validation message of that request can be answered. The server
+    // is stopped for good: a closed menu is not opened again.
     void Close();
 
     CEasyHttpServer& Server();

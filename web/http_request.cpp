@@ -59,46 +59,57 @@ bool ParseRequestTarget(std::string_view requestLine, RequestTarget& target) {
 
 void ParseHeaderLine(std::string_view line, RequestHeaders& headers) {
     struct Known {
-        std::string_view prefix;
+        std::string_view name;
         std::string RequestHeaders::*field;
     };
-    static const std::array<Known, 11> kKnown = {{
-        {"Date: ", &RequestHeaders::date},
-        {"Pragma: ", &RequestHeaders::pragma},
-        {"Accept: ", &RequestHeaders::accept},
-        {"Accept-Charset: ", &RequestHeaders::acceptCharset},
-        {"Accept-Encoding: ", &RequestHeaders::acceptEncoding},
-        {"Accept-Language: ", &RequestHeaders::acceptLanguage},
-        {"Host: ", &RequestHeaders::host},
-        {"User-Agent: ", &RequestHeaders::userAgent},
-        {"Content-Encoding: ", &RequestHeaders::contentEncoding},
-        {"Content-Length: ", &RequestHeaders::contentLengthText},
-        {"Content-Type: ", &RequestHeaders::contentType},
+    static const std::array<Known, 13> kKnown = {{
+        {"Date", &RequestHeaders::date},
+        {"Pragma", &RequestHeaders::pragma},
+        {"Accept", &RequestHeaders::accept},
+        {"Accept-Charset", &RequestHeaders::acceptCharset},
+        {"Accept-Encoding", &RequestHeaders::acceptEncoding},
+        {"Accept-Language", &RequestHeaders::acceptLanguage},
+        {"Host", &RequestHeaders::host},
+        {"User-Agent", &RequestHeaders::userAgent},
+        {"Content-Encoding", &RequestHeaders::contentEncoding},
+        {"Content-Length", &RequestHeaders::contentLengthText},
+        {"Content-Type", &RequestHeaders::contentType},
+        {"Origin", &RequestHeaders::origin},
+        {"Sec-Fetch-Site", &RequestHeaders::fetchSite},
     }};
-    for (const Known& known : kKnown) {
-        if (!line.starts_with(known.prefix)) continue;
-        std::string value(Trimmed(line.substr(line.find(": ") + 2)));
-        if (known.field == &RequestHeaders::contentLengthText) {
-            headers.hasContentLength = true;
-            headers.contentLengthInvalid = !ParseContentLength(value, headers.contentLength);
-        }
-        headers.*known.field = std::move(value);
-        break;
-    }
-
     std::size_t colon = line.find(':');
     if (colon == std::string_view::npos) return;
     std::string_view name = Trimmed(line.substr(0, colon));
     std::string value(Trimmed(line.substr(colon + 1)));
-    if (EqualsNoCase(name, "Host")) {
-        if (headers.hostLines > 0 && value != headers.accessHost) headers.hostsAgree = false;
-        ++headers.hostLines;
-        headers.accessHost = value;
-    } else if (EqualsNoCase(name, "Origin")) {
-        headers.hasOrigin = true;
-        headers.origin = value;
-    } else if (EqualsNoCase(name, "Sec-Fetch-Site")) {
-        headers.hasFetchSite = true;
-        headers.fetchSite = value;
+    for (const Known& known : kKnown) {
+        if (!EqualsNoCase(name, known.name)) continue;
+        std::string& field = headers.*known.field;
+        // A second line that says something else: which one a check or the body reader would
+        // believe is not for the sender to choose.
+        int& count = headers.lines[static_cast<std::size_t>(&known - kKnown.data())];
+        if (count++ > 0 && value != field) {
+            if (known.field == &RequestHeaders::host || known.field == &RequestHeaders::origin ||
+                known.field == &RequestHeaders::fetchSite) {
+                headers.accessConflict = true;
+            } else if (known.field == &RequestHeaders::contentLengthText) {
+                headers.contentLengthInvalid = true;
+            } else if (known.field == &RequestHeaders::contentType) {
+                headers.contentTypeConflict = true;
+            }
+        }
+        if (known.field == &RequestHeaders::contentLengthText) {
+            headers.hasContentLength = true;
+            int length = 0;
+            if (!ParseContentLength(value, length)) headers.contentLengthInvalid = true;
+            headers.contentLength = length;
+        } else if (known.field == &RequestHeaders::host) {
+            ++headers.hostLines;
+        } else if (known.field == &RequestHeaders::origin) {
+            headers.hasOrigin = true;
+        } else if (known.field == &RequestHeaders::fetchSite) {
+            headers.hasFetchSite = true;
+        }
+        field = std::move(value);
+        return;
     }
 }

@@ -2,6 +2,7 @@
 // header lines. Everything here takes bytes, never sockets, so it is table-tested.
 #pragma once
 
+#include <array>
 #include <string>
 #include <string_view>
 
@@ -32,25 +33,27 @@ struct RequestTarget {
 // line without a blank (the connection is then closed without an answer).
 bool ParseRequestTarget(std::string_view requestLine, RequestTarget& target);
 
-// The header values the server keeps. A later line of the same name replaces the earlier value.
+// The header values the server keeps, names compared without regard to case.
 struct RequestHeaders {
     std::string date, pragma, accept, acceptCharset, acceptEncoding, acceptLanguage, host,
-        userAgent, contentEncoding, contentLengthText, contentType;
+        userAgent, contentEncoding, contentLengthText, contentType, origin, fetchSite;
     bool hasContentLength = false;
     int contentLength = 0;
-    bool contentLengthInvalid = false;  // not a decimal number of at most nine digits
+    // Not a decimal number of at most nine digits, or two Content-Length lines that differ.
+    bool contentLengthInvalid = false;
+    bool contentTypeConflict = false;  // two Content-Type lines that differ
 
-    // For the checks that keep other computers and other web pages out, names compared without
-    // regard to case: the Host, Origin and Sec-Fetch-Site values.
-    std::string accessHost, origin, fetchSite;
+    // For the checks that keep other computers and other web pages out.
     bool hasOrigin = false, hasFetchSite = false;
     int hostLines = 0;
-    bool hostsAgree = true;  // every Host line gave the same value
+    bool accessConflict = false;  // two Host, Origin or Sec-Fetch-Site lines that differ
+
+    std::array<int, 13> lines{};  // lines seen of each kept name
 };
 
-// Stores a header line: the names "Date: ", "Pragma: ", "Accept: ", "Accept-Charset: ",
-// "Accept-Encoding: ", "Accept-Language: ", "Host: ", "User-Agent: ", "Content-Encoding: ",
-// "Content-Length: ", "Content-Type: " compared case-sensitively; the value is the text after
-// the first ": " without surrounding white space. Host, Origin and Sec-Fetch-Site are also
-// taken in any case for the access checks. Other lines are ignored.
+// Stores a header line "Name: value" when the name is one of Date, Pragma, Accept,
+// Accept-Charset, Accept-Encoding, Accept-Language, Host, User-Agent, Content-Encoding,
+// Content-Length, Content-Type, Origin or Sec-Fetch-Site, in any case; the value is the text
+// after the first ':' without surrounding white space. A later line of the same name replaces
+// the earlier value; one that differs from it is marked (see above). Other lines are ignored.
 void ParseHeaderLine(std::string_view line, RequestHeaders& headers);

@@ -3,6 +3,7 @@
 #include <poll.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <cerrno>
 
 int CRequestReader::Fill(int timeoutMilliseconds) {
@@ -27,6 +28,17 @@ int CRequestReader::Fill(int timeoutMilliseconds) {
     return 1;
 }
 
+namespace {
+
+// Milliseconds left until the deadline; 0 once it has passed.
+int MillisecondsLeft(std::chrono::steady_clock::time_point deadline) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    return left.count() > 0 ? static_cast<int>(left.count()) : 0;
+}
+
+}  // namespace
+
 CRequestReader::Result CRequestReader::ReadLine(std::string& line, int capacity,
                                                 std::chrono::steady_clock::time_point deadline) {
     line.clear();
@@ -37,20 +49,22 @@ CRequestReader::Result CRequestReader::ReadLine(std::string& line, int capacity,
                 line.pop_back();
                 return Result::Line;
             }
+            // At most capacity - 1 bytes before the CR.
+            if (static_cast<int>(line.size()) >= capacity) return Result::TooLong;
             line += byte;
-            if (static_cast<int>(line.size()) >= capacity - 1) return Result::Line;
         }
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0) return Result::TimedOut;
-        int filled = Fill(static_cast<int>(left.count()));
+        int left = MillisecondsLeft(deadline);
+        if (left == 0) return Result::TimedOut;
+        int filled = Fill(left);
         if (filled < 0) return Result::TimedOut;
         if (filled == 0) return line.empty() ? Result::Closed : Result::Line;
     }
 }
 
-void CRequestReader::ReadBody(std::string& body, int size, int waitSeconds) {
+bool CRequestReader::ReadBody(std::string& body, int size, int waitSeconds,
+                              std::chrono::steady_clock::time_point deadline) {
     body.clear();
+    body.reserve(static_cast<std::size_t>(size));
     while (static_cast<int>(body.size()) < size) {
         if (m_pos < m_buffer.size()) {
             std::size_t take =
@@ -59,6 +73,9 @@ void CRequestReader::ReadBody(std::string& body, int size, int waitSeconds) {
             m_pos += take;
             continue;
         }
-        if (Fill(waitSeconds > 0 ? waitSeconds * 1000 : -1) <= 0) return;
+        int left = MillisecondsLeft(deadline);
+        if (waitSeconds > 0) left = std::min(left, waitSeconds * 1000);
+        if (left == 0 || Fill(left) <= 0) return false;
     }
+    return true;
 }

@@ -1,5 +1,6 @@
 #include "web/staged_speed_dial.h"
 
+#include <algorithm>
 #include <string>
 
 #include "phonebook/block_duplicate_rule.h"
@@ -30,6 +31,16 @@ bool IsListFullFor(int usage, int number) {
     return group.Count >= kUsageGroupMembers && !IsUsageGroupMember(usage, number);
 }
 
+// Makes the usage lists hold the number as WorkingBank holds it. An entry reaches WorkingBank
+// only with a usage its list had room for, so the join cannot fail.
+void FollowWorkingEntry(int number) {
+    const int usage =
+        UsageValue(FieldText(WorkingBank.SpeedDial[static_cast<std::size_t>(number)].Usage));
+    if (usage < kFirstGroupUsage || usage > kLastGroupUsage || !JoinUsageGroup(usage, number)) {
+        RemoveFromUsageGroups(number);
+    }
+}
+
 // Usage, group and trunk group of a staged entry that has a phone number, reading or name. True
 // when the entry breaks the usage rule.
 bool StoreStagedUsage(int number, SpeedDialEntry& entry, const SpeedDialEntry& old,
@@ -44,13 +55,13 @@ bool StoreStagedUsage(int number, SpeedDialEntry& entry, const SpeedDialEntry& o
     const int usage = UsageValue(FieldText(record.Usage));
     bool usageError = false;
     if (usage >= 0 && usage <= 2) {
-        RemoveFromUsageGroups(number);
         if (usage != 0) SetFieldText(entry.Usage, std::to_string(usage));
         usageError = usage == 0 && hasPhone;
         // A usage the user chose since a refusal replaces the refused one.
         if (!usageError) SetMark(number, "  ", "");
     } else if (usage >= kFirstGroupUsage && usage <= kLastGroupUsage) {
-        if (JoinUsageGroup(usage, number)) {
+        // The lists hold what WorkingBank holds: the entry joins when it is copied there.
+        if (!IsListFullFor(usage, number)) {
             SetFieldText(entry.Usage, std::to_string(usage));
             SetMark(number, "  ", "");
         } else {
@@ -69,10 +80,27 @@ bool StoreStagedUsage(int number, SpeedDialEntry& entry, const SpeedDialEntry& o
 }
 
 void RecheckBlock(int last) {
-    for (int number = last - (kBlockSize - 1); number <= last; ++number) {
+    const int first = last - (kBlockSize - 1);
+    std::array<SpeedDialEntry, kBlockSize> before;
+    std::copy_n(WorkingBank.SpeedDial.begin() + first, kBlockSize, before.begin());
+    for (int number = first; number <= last; ++number) {
         ExchangeRecord record;
         GetSpeedDial(StagingBank, number, record);
         record.TrunkGroup = TrunkGroupValue(record.TrunkGroup);
+        const int stagedUsage = UsageValue(FieldText(record.Usage));
+        // A staged entry whose usage was not taken never replaces what WorkingBank holds: an
+        // entry is erased only by the user's own erase.
+        const bool stagedInvalid = record.PhoneNumber[0] != '\0' && !IsValidUsage(stagedUsage);
+        const bool wouldOverfill = stagedUsage >= kFirstGroupUsage &&
+                                   stagedUsage <= kLastGroupUsage &&
+                                   IsListFullFor(stagedUsage, number);
+        if (stagedInvalid || wouldOverfill) {
+            PutWorkingSpeedDial(number, ExchangeRecord::Empty());
+            WorkingBank.SpeedDial[static_cast<std::size_t>(number)] =
+                before[static_cast<std::size_t>(number - first)];
+            FollowWorkingEntry(number);
+            continue;
+        }
         UsageRetryMark& retry = g_UsageRetryMarks[static_cast<std::size_t>(number)];
         if (FieldText(retry.Mark) == "NG") {
             const int usage = UsageValue(FieldText(retry.RefusedUsage));
@@ -111,16 +139,11 @@ int PutStagedSpeedDial(int number, const ExchangeRecord& record) {
 
     int flags = 0;
     bool usageError = false;
-    if (HasContent(entry)) {
-        usageError = StoreStagedUsage(number, entry, old, record, flags);
-    } else {
-        // No phone number, reading or name: no usage, and so in no usage list.
-        RemoveFromUsageGroups(number);
-    }
+    // Without a phone number, reading or name the entry has no usage.
+    if (HasContent(entry)) usageError = StoreStagedUsage(number, entry, old, record, flags);
 
     if (UsageValue(FieldText(record.Usage)) == 0 && entry.PhoneNumber[0] == '\0') {
         entry = SpeedDialEntry{};
-        RemoveFromUsageGroups(number);
         SetMark(number, "  ", "");
         flags |= kStagedErased;
         if (g_bUsageError && g_nUsageErrorNumber == number) ClearUsageError();
@@ -134,6 +157,7 @@ int PutStagedSpeedDial(int number, const ExchangeRecord& record) {
         }
     } else {
         WorkingBank.SpeedDial[static_cast<std::size_t>(number)] = entry;
+        FollowWorkingEntry(number);
         flags |= kStagedCopied;
     }
     if (g_bUsageError) return flags;

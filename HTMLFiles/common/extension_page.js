@@ -109,7 +109,15 @@
   }
 
   var submission = editor.takeSubmission();
+  // 18tel_01m.html#pNNN (a position chosen in the speed-dial editor's search) puts the cursor on
+  // that position's name.
+  var target = /^#p(\d{3})$/.exec(location.hash);
   loadAll().then(function (ok) {
+    var name = ok && target && form.elements.namedItem('m072_' + target[1] + 'n2');
+    if (name) {
+      name.focus();
+      name.closest('tr').scrollIntoView({ block: 'center' });
+    }
     if (!ok || !submission) return;
     var refused = Object.keys(submission.sent).filter(function (p) {
       var row = rows.filter(function (r) { return r.number === Number(p); })[0];

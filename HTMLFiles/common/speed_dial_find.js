@@ -86,9 +86,9 @@
         ['read', String(values[i + 3])], ['tel', String(values[i + 1])]];
       if (key.charAt(0) === 'E') {
         var position = key.slice(1);
-        results.appendChild(item({ 'data-position': position }, parts, function () {
-          location.href = '18tel_01m.html';
-        }));
+        results.appendChild(item({ 'data-position': position }, parts, function (p) {
+          location.href = '18tel_01m.html#p' + p;
+        }.bind(null, position)));
       } else {
         results.appendChild(item({ 'data-number': key }, parts, openNumber.bind(null, Number(key))));
       }

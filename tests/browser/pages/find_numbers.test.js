@@ -148,4 +148,13 @@ describe(`finding numbers in ${BROWSER}`, () => {
     assert.equal(await activeName(page), 'm070_1250n1');
     assert.equal(await page.$eval('[name="m070_1250n1"]', (e) => e.value), '');
   });
+
+  it('opens a found extension on the extension directory with the cursor on its name', async () => {
+    await search(page, 'やまだ');
+    await page.waitForSelector('#vx-find-results li[data-position="101"]');
+    await Promise.all([page.waitForNavigation(), page.click('#vx-find-results li[data-position="101"] button')]);
+    await ready(page);
+    await page.waitForFunction(() => document.activeElement && document.activeElement.name === 'm072_101n2');
+    assert.equal(await page.$eval('[name="m072_101n2"]', (e) => e.value), '山田');
+  });
 });

@@ -183,20 +183,34 @@ TEST_F(EditorMenusTest, PortThatCannotBeBoundShowsTheStartFailure) {
     close(other);
 }
 
-TEST_F(EditorMenusTest, NoBrowserShowsTheAddressToOpenByHand) {
-    setenv("VORNEX_BROWSER", "/nonexistent/browser", 1);
-    auto menu = MakeMenu<CEditMenuDlg>();
-    std::string shown;
-    wxTEST_DIALOG(menu->OnDisplay(),
-                  ExpectDialog<wxMessageDialog>("no browser message", [&](wxMessageDialog* box) {
-                      shown = box->GetMessage().utf8_string();
-                      EXPECT_EQ(box->GetCaption().utf8_string(), "エラー");
-                      return wxID_OK;
-                  }));
-    ASSERT_TRUE(menu->Editor().IsRunning());
-    EXPECT_EQ(shown,
-              "\nブラウザを起動できませんでした。\nブラウザで次のアドレスを開いてください。\n" +
-                  menu->Editor().Address() + "\n");
+TEST_F(EditorMenusTest, NoBrowserOrOneThatReportsFailureShowsTheAddressToOpenByHand) {
+    // No program of the chain is found (xdg-open neither, on an empty PATH), or the one started
+    // ends with a failing status as an opener does that finds no browser.
+    TempDir emptyPath;
+    const std::string oldPath = std::getenv("PATH") != nullptr ? std::getenv("PATH") : "";
+    setenv("PATH", emptyPath.Path().c_str(), 1);
+    unsetenv("BROWSER");
+    for (const char* browser : {"/nonexistent/browser", "/bin/false"}) {
+        setenv("VORNEX_BROWSER", browser, 1);
+        auto menu = MakeMenu<CEditMenuDlg>();
+        std::string shown;
+        wxTEST_DIALOG(
+            {
+                menu->OnDisplay();
+                EXPECT_TRUE(RunEventsUntil([&] { return !shown.empty(); })) << browser;
+            },
+            ExpectDialog<wxMessageDialog>("no browser message", [&](wxMessageDialog* box) {
+                shown = box->GetMessage().utf8_string();
+                EXPECT_EQ(box->GetCaption().utf8_string(), "エラー");
+                return wxID_OK;
+            }));
+        EXPECT_TRUE(menu->Editor().IsRunning());
+        EXPECT_EQ(shown,
+                  "\nブラウザを起動できませんでした。\nブラウザで次のアドレスを開いてください。\n" +
+                      menu->Editor().Address() + "\n")
+            << browser;
+    }
+    setenv("PATH", oldPath.c_str(), 1);
 }
 
 TEST_F(EditorMenusTest, BackStopsTheServerAndCommitsTheEdits) {

@@ -7,9 +7,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/child_process.h"
@@ -182,6 +184,43 @@ TEST(CliEditorProcess, SigtermAHangupAndTheInterruptKeyEndTheEditorCleanly) {
     EXPECT_NE(AnswerBody(records).find("arVals"), std::string::npos);
     viewer.Signal(SIGINT);
     EXPECT_EQ(viewer.Wait(), 0) << viewer.Err();
+}
+
+TEST(CliEditorProcess, ClosingWhileSixtyClientsPostAndASecondSignalDuringTheSave) {
+    TempDir dir;
+    std::string saved = (dir / "saved.dat3").string();
+    CEditorProcess editor({"edit", "--speed-dial", Fixture("speed_dial_ampersand.dat3"), "--port",
+                           "0", "--no-browser", "--save", saved});
+    const int port = PortOf(editor.FirstLine());
+    ASSERT_GT(port, 0) << editor.Err();
+    const std::string body =
+        "m070_0001n1=0312345678&m070_0001n2=&m070_0001n3=&m070_0001n4=1&m070_0001n5=01&"
+        "m070_0001n6=0";
+    const std::string post =
+        "POST /16tansyuku_01m.html HTTP/1.0\r\nHost: 127.0.0.1:" + std::to_string(port) +
+        "\r\nContent-Type: application/x-www-form-urlencoded\r\n"
+        "Content-Length: " +
+        std::to_string(body.size()) + "\r\n\r\n" + body;
+    std::atomic<bool> done{false};
+    std::atomic<int> answered{0};
+    std::vector<std::thread> clients;
+    for (int i = 0; i < 60; ++i) {
+        clients.emplace_back([&] {
+            while (!done) {
+                if (HttpExchange(port, post, 5s).starts_with("HTTP/1.0 200")) ++answered;
+            }
+        });
+    }
+    for (int i = 0; i < 1000 && answered == 0; ++i) std::this_thread::sleep_for(10ms);
+    EXPECT_GT(answered.load(), 0);
+    // Two different signals, so that the second is still pending while the first is handled.
+    editor.Signal(SIGTERM);
+    editor.Signal(SIGINT);
+    const int status = editor.Wait();
+    done = true;
+    for (std::thread& client : clients) client.join();
+    EXPECT_EQ(status, 0) << editor.Err();
+    EXPECT_TRUE(std::filesystem::exists(saved));
 }
 
 TEST(CliEditorProcess, RefusedCommandLinesAndFiles) {

@@ -28,6 +28,7 @@ class EditorServer : public ::testing::Test {
         WriteFileBytes(m_root / "hoshu.html", "<html>start</html>\n");
         WriteFileBytes(m_root / "sub" / "hoshu.html", "<html>sub</html>\n");
         WriteFileBytes(m_root / "16tansyuku_01m.html", "line1\nline2\r\n\nend");
+        WriteFileBytes(m_root / "17tel_01m.html", "tel\n");
         WriteFileBytes(m_root / "hoshu" / "16tansyuku_01m.html", "plain\n");
         WriteFileBytes(m_root / "common.js", "var common=1;\n");
         WriteFileBytes(m_root / "empty.txt", "");
@@ -215,13 +216,105 @@ TEST_F(EditorServer, BodyLimitAndPostWithoutLength) {
                                  "Content-Type: application/x-www-form-urlencoded\r\n\r\n");
     EXPECT_EQ(AnswerBody(noLength), "<html>start</html>\n");
     EXPECT_EQ(Decoded().size(), 1u);
-    // A charset parameter makes it another type: not decoded.
+    // A charset parameter makes it another type: not decoded, and the browser is told so.
     std::string withCharset = HttpExchange(
         m_port, "POST / HTTP/1.1\r\n" + Host() +
                     "Content-Type: application/x-www-form-urlencoded; charset=Shift_JIS\r\n"
                     "Content-Length: 3\r\n\r\na=1");
-    EXPECT_EQ(AnswerBody(withCharset), "<html>start</html>\n");
+    EXPECT_EQ(StatusLine(withCharset), "HTTP/1.0 400 Bad Request");
     EXPECT_EQ(Decoded().size(), 1u);
+}
+
+TEST_F(EditorServer, FormsOnlyByPostToAnEditorPage) {
+    Start(RecordingHooks());
+    struct Case {
+        std::string requestLine;
+        std::string type;
+        std::string status;
+    };
+    const std::string form = "application/x-www-form-urlencoded";
+    const Case cases[] = {
+        {"PUT /16tansyuku_01m.html", form, "HTTP/1.0 400 Bad Request"},
+        {"PATCH /16tansyuku_01m.html", form, "HTTP/1.0 400 Bad Request"},
+        {"DELETE /16tansyuku_01m.html", form, "HTTP/1.0 400 Bad Request"},
+        {"GET /16tansyuku_01m.html", form, "HTTP/1.0 400 Bad Request"},
+        {"post /16tansyuku_01m.html", form, "HTTP/1.0 400 Bad Request"},
+        {"POSTX /16tansyuku_01m.html", form, "HTTP/1.0 400 Bad Request"},
+        {"POST /nonexistent.html", form, "HTTP/1.0 400 Bad Request"},
+        {"POST /19one_10m.html", form, "HTTP/1.0 400 Bad Request"},  // listed, no template
+        {"POST /common.js", form, "HTTP/1.0 400 Bad Request"},
+        {"POST /hoshu/16tansyuku_01m.js?1", form, "HTTP/1.0 400 Bad Request"},
+        {"POST /16tansyuku_01m.html", "text/plain", "HTTP/1.0 400 Bad Request"},
+        {"POST /16tansyuku_01m.html", "multipart/form-data; boundary=x",
+         "HTTP/1.0 400 Bad Request"},
+        {"POST /16tansyuku_01m.html", "", "HTTP/1.0 400 Bad Request"},
+    };
+    for (const Case& c : cases) {
+        std::string type = c.type.empty() ? "" : "Content-Type: " + c.type + "\r\n";
+        std::string answer = HttpExchange(m_port, c.requestLine + " HTTP/1.1\r\n" + Host() + type +
+                                                      "Content-Length: 3\r\n\r\na=1");
+        EXPECT_EQ(StatusLine(answer), c.status) << c.requestLine << " " << c.type;
+    }
+    EXPECT_TRUE(Decoded().empty());
+    EXPECT_TRUE(Produced().empty());
+    // Header names in any case; a plain .html file of the document root is an editor page too.
+    EXPECT_EQ(StatusLine(HttpExchange(m_port, "POST /16tansyuku_01m.html HTTP/1.1\r\n" + Host() +
+                                                  "content-type: " + form +
+                                                  "\r\nCONTENT-LENGTH: 3\r\n\r\na=1")),
+              "HTTP/1.0 200 OK");
+    EXPECT_EQ(StatusLine(Post("/hoshu/16tansyuku_01m.html", "b=2")), "HTTP/1.0 200 OK");
+    EXPECT_EQ(Decoded(), (std::vector<std::string>{"a=1", "b=2"}));
+}
+
+TEST_F(EditorServer, ABodyThatDoesNotArriveWholeIsNeverDecoded) {
+    HttpServerConfig config;
+    config.requestTimeout = 500ms;
+    Start(RecordingHooks(), config);
+    const std::string head = "POST /16tansyuku_01m.html HTTP/1.1\r\n" + Host() +
+                             "Content-Type: application/x-www-form-urlencoded\r\n"
+                             "Content-Length: 40\r\n\r\n";
+    const std::string cut = "m070_0001n1=0312345678&m070_0001n6=";
+    for (bool senderCloses : {true, false}) {
+        int handle = ConnectLoopback(m_port);
+        ASSERT_GE(handle, 0);
+        SendAllBytes(handle, head + cut);
+        if (senderCloses) shutdown(handle, SHUT_WR);  // else it stalls past the deadline
+        bool timedOut = false;
+        EXPECT_EQ(ReceiveUntilClosed(handle, 10s, &timedOut), "") << senderCloses;
+        EXPECT_FALSE(timedOut);
+        close(handle);
+    }
+    EXPECT_TRUE(Decoded().empty());
+}
+
+TEST_F(EditorServer, ALineLongerThanTheLimitEndsTheRequest) {
+    Start(RecordingHooks());
+    const std::string port = std::to_string(m_port);
+    // A Referer padded so that what follows it would begin at byte 1023 of its line.
+    auto padded = [](const std::string& hidden) {
+        std::string line = "Referer: http://127.0.0.1/";
+        line += std::string(1023 - line.size(), 'a');
+        return line + hidden + "\r\n";
+    };
+    const std::string read = "GET /hoshu/16tansyuku_01m.js?1 HTTP/1.1\r\n" + Host() +
+                             "Sec-Fetch-Site: cross-site\r\n" +
+                             padded("Sec-Fetch-Site:same-origin") + "\r\n";
+    EXPECT_EQ(HttpExchange(m_port, read), "");
+    const std::string post = "POST /16tansyuku_01m.html HTTP/1.1\r\n" + Host() +
+                             "Origin: http://attacker.example\r\n" +
+                             padded("Origin:http://127.0.0.1:" + port) +
+                             "Content-Type: application/x-www-form-urlencoded\r\n"
+                             "Content-Length: 3\r\n\r\na=1";
+    EXPECT_EQ(HttpExchange(m_port, post), "");
+    EXPECT_EQ(HttpExchange(m_port, "GET /" + std::string(1100, 'a') + " HTTP/1.1\r\n\r\n"), "");
+    EXPECT_TRUE(Produced().empty());
+    EXPECT_TRUE(Decoded().empty());
+    // A line of 1023 bytes is still one line.
+    std::string longest = "X-Pad: ";
+    longest += std::string(1023 - longest.size(), 'p');
+    EXPECT_EQ(
+        StatusLine(HttpExchange(m_port, "GET / HTTP/1.1\r\n" + Host() + longest + "\r\n\r\n")),
+        "HTTP/1.0 200 OK");
 }
 
 TEST_F(EditorServer, DecodedFormIsFollowedByTheRedirectFragment) {
@@ -322,6 +415,20 @@ TEST_F(EditorServer, ForeignHostOriginAndSitesAreRefused) {
               "HTTP/1.0 403 Forbidden");
     EXPECT_EQ(request("Host: 127.0.0.1:" + port + "\r\nSec-Fetch-Site: cross-site\r\n"),
               "HTTP/1.0 403 Forbidden");
+    // Two lines of one name that differ: refused whichever comes last.
+    EXPECT_EQ(request("Host: attacker.example\r\nhost: 127.0.0.1:" + port + "\r\n"),
+              "HTTP/1.0 403 Forbidden");
+    EXPECT_EQ(request("Host: 127.0.0.1:" + port + "\r\nOrigin: http://attacker.example\r\n" +
+                      "ORIGIN: http://127.0.0.1:" + port + "\r\n"),
+              "HTTP/1.0 403 Forbidden");
+    EXPECT_EQ(request("Host: 127.0.0.1:" + port +
+                      "\r\nSec-Fetch-Site: cross-site\r\nsec-fetch-site: same-origin\r\n"),
+              "HTTP/1.0 403 Forbidden");
+    // Any request that carries a form is checked, whatever its method.
+    EXPECT_EQ(StatusLine(HttpExchange(m_port, "PUT /16tansyuku_01m.html HTTP/1.1\r\n" + Host() +
+                                                  "Origin: http://attacker.example\r\n"
+                                                  "Content-Length: 3\r\n\r\na=1")),
+              "HTTP/1.0 403 Forbidden");
     EXPECT_TRUE(Decoded().empty());
     // A script of the phone book is no more readable from another site's page.
     EXPECT_EQ(StatusLine(HttpExchange(m_port, "GET /hoshu/16tansyuku_01m.js?1 HTTP/1.1\r\n" +
@@ -333,7 +440,9 @@ TEST_F(EditorServer, ForeignHostOriginAndSitesAreRefused) {
                       "\r\nSec-Fetch-Site: same-origin\r\n"),
               "HTTP/1.0 200 OK");
     EXPECT_EQ(request(""), "HTTP/1.0 200 OK");  // no Host at all: an HTTP/1.0 client
-    EXPECT_EQ(Decoded().size(), 2u);
+    EXPECT_EQ(request("Host: 127.0.0.1:" + port + "\r\nhost: 127.0.0.1:" + port + "\r\n"),
+              "HTTP/1.0 200 OK");  // the same twice
+    EXPECT_EQ(Decoded().size(), 3u);
 }
 
 TEST_F(EditorServer, DocumentRootUnchangedAfterARunOfRequests) {

@@ -1,15 +1,22 @@
 #include "web/editor_menu.h"
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 
+#include <atomic>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <future>
+#include <thread>
 
 #include "phonebook/edit_check.h"
 #include "phonebook/phone_book_bank.h"
 #include "support/fake_clock.h"
-#include "support/recording_ui_port.h"
 #include "support/loopback_http.h"
+#include "support/recording_ui_port.h"
 #include "support/temp_dir.h"
 #include "web/easy_http_server.h"
 #include "web/editor_port.h"
@@ -25,15 +32,17 @@ class EditorMenu : public ::testing::Test {
         DuplicateCheck = 1;
         WriteFileBytes(m_dir / "hoshu.html", "phone book start");
         WriteFileBytes(m_dir / "hoshu_icmhst.html", "call history start");
+        WriteFileBytes(m_dir / "16tansyuku_01m.html", "speed dial page");
     }
     void TearDown() override {
         SetStartUpPhoneBook();
         DuplicateCheck = 1;
     }
 
-    std::unique_ptr<CEditorMenu> Menu(EditorMenuKind kind, EditorHooks hooks = {}) {
-        auto menu =
-            std::make_unique<CEditorMenu>(kind, m_ui, m_clock, m_dataLock, std::move(hooks));
+    std::unique_ptr<CEditorMenu> Menu(EditorMenuKind kind, EditorHooks hooks = {},
+                                      Clock* clock = nullptr) {
+        auto menu = std::make_unique<CEditorMenu>(kind, m_ui, clock ? *clock : m_clock, m_dataLock,
+                                                  std::move(hooks));
         menu->SetPort(0);
         menu->SetDocumentRoot(m_dir.Path());
         menu->SetOwnerWindow(7);
@@ -144,6 +153,79 @@ TEST_F(EditorMenu, CloseWaitsForTheRequestInProgress) {
     ASSERT_EQ(closed.wait_for(10s), std::future_status::ready);
     ASSERT_EQ(request.wait_for(10s), std::future_status::ready);
     EXPECT_EQ(NameMark(CommittedBank), 'D');  // the decoded edit is committed
+}
+
+// The descriptor of this process that listens on the port, or -1.
+int ListeningHandle(int port) {
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        int handle = std::atoi(entry.path().filename().c_str());
+        sockaddr_in address{};
+        socklen_t length = sizeof address;
+        int listening = 0;
+        socklen_t size = sizeof listening;
+        if (getsockname(handle, reinterpret_cast<sockaddr*>(&address), &length) == 0 &&
+            address.sin_family == AF_INET && ntohs(address.sin_port) == port &&
+            getsockopt(handle, SOL_SOCKET, SO_ACCEPTCONN, &listening, &size) == 0 && listening) {
+            return handle;
+        }
+    }
+    return -1;
+}
+
+TEST_F(EditorMenu, AListenerThatFailsIsStartedAgainByTheNextDisplay) {
+    auto menu = Menu(EditorMenuKind::PhoneBook);
+    ASSERT_EQ(menu->OnDisplay(), 1);
+    const int handle = ListeningHandle(menu->Port());
+    ASSERT_GE(handle, 0);
+    shutdown(handle, SHUT_RD);  // every later accept fails
+    for (int i = 0; i < 500 && menu->IsRunning(); ++i) std::this_thread::sleep_for(10ms);
+    EXPECT_FALSE(menu->IsRunning());
+    EXPECT_EQ(menu->Address(), "");
+    // The next display starts a fresh server, and the browser is opened on it.
+    ASSERT_EQ(menu->OnDisplay(), 1);
+    ASSERT_TRUE(menu->IsRunning());
+    EXPECT_EQ(m_opened.size(), 2u);
+    EXPECT_EQ(m_opened.back(), menu->Address());
+    EXPECT_EQ(AnswerBody(HttpGet(menu->Port(), "/")), "phone book start");
+}
+
+TEST_F(EditorMenu, ClosingComesBeforeTheRequestsThatWaitForTheLock) {
+    std::atomic<int> decoded{0};
+    std::atomic<bool> closing{false};
+    std::atomic<int> decodedAfterClosing{0};
+    EditorHooks hooks;
+    hooks.DecodeForm = [&](const std::string&) {
+        ++decoded;
+        if (closing) ++decodedAfterClosing;
+    };
+    // The real clock: every decoded form holds the lock for its designed redirect wait.
+    RealClock clock;
+    auto menu = Menu(EditorMenuKind::PhoneBook, hooks, &clock);
+    ASSERT_EQ(menu->StartServer(), 1);
+    const int port = menu->Port();
+    const std::string post =
+        "POST /16tansyuku_01m.html HTTP/1.0\r\nContent-Type: "
+        "application/x-www-form-urlencoded\r\nContent-Length: 1\r\n\r\na";
+    std::atomic<bool> done{false};
+    std::vector<std::thread> clients;
+    for (int i = 0; i < 60; ++i) {
+        clients.emplace_back([&] {
+            while (!done) HttpExchange(port, post, 5s);
+        });
+    }
+    // Posts queue up at the lock behind the first decoded one.
+    for (int i = 0; i < 500 && decoded == 0; ++i) std::this_thread::sleep_for(10ms);
+    std::this_thread::sleep_for(500ms);
+    closing = true;
+    auto closed = std::async(std::launch::async, [&menu] { menu->Close(); });
+    const bool ended = closed.wait_for(30s) == std::future_status::ready;
+    done = true;
+    for (std::thread& client : clients) client.join();
+    ASSERT_TRUE(ended);
+    EXPECT_GT(decoded.load(), 0);
+    // At most the one request that had the lock when closing began.
+    EXPECT_LE(decodedAfterClosing.load(), 1);
+    EXPECT_FALSE(menu->IsRunning());
 }
 
 TEST_F(EditorMenu, StartFailuresAndTooLittleMemory) {

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the Debian package from a build folder, unpacks it into a scratch folder and tries what
-# was unpacked: the command-line tool's help, the browser editor with the installed document
-# root, the desktop entry, and the start from the desktop menu (work files in the data folder).
+# was unpacked: the icons and the software-centre metadata, the command-line tool's help, the
+# browser editor with the installed document root, the desktop entry, and the start from the
+# desktop menu (work files in the data folder).
 #   package_test.sh BUILD_DIR RUN_WITH_XVFB
 set -u
 build_dir=$1
@@ -17,6 +18,10 @@ fail() {
     echo "FAIL: $*" >&2
     exit 1
 }
+
+for tool in rsvg-convert appstreamcli; do
+    command -v "$tool" >/dev/null 2>&1 || fail "$tool is missing (./test.sh installs it)"
+done
 
 # 1. The package.
 (cd "$build_dir" && cpack -G DEB -B "$scratch/out" >"$scratch/cpack.log" 2>&1) ||
@@ -39,6 +44,34 @@ for f in usr/bin/vornex usr/bin/vornex-cli usr/bin/vornex-mainunit-sim \
     usr/share/doc/vornex/copyright; do
     [ -e "$root/$f" ] || fail "the package lacks /$f"
 done
+
+# The icon: the scalable drawing, and each fixed size rendered from it (what rsvg-convert makes of
+# the packaged drawing at that size, with that size).
+svg=$root/usr/share/icons/hicolor/scalable/apps/vornex.svg
+[ -s "$svg" ] || fail "the package lacks the scalable icon /usr/share/icons/hicolor/scalable/apps/vornex.svg"
+grep -q '<svg' "$svg" || fail "vornex.svg is not an SVG drawing"
+for size in 16 24 32 48 64 128 256; do
+    png=$root/usr/share/icons/hicolor/${size}x${size}/apps/vornex.png
+    [ -s "$png" ] || fail "the package lacks the ${size}x${size} icon"
+    dimensions=$(od -An -tx1 -j16 -N8 "$png" | tr -d ' \n')
+    [ "$dimensions" = "$(printf '%08x%08x' "$size" "$size")" ] ||
+        fail "the ${size}x${size} icon measures 0x$dimensions"
+    rsvg-convert --width "$size" --height "$size" --output "$scratch/icon.png" "$svg" &&
+        cmp -s "$scratch/icon.png" "$png" ||
+        fail "the ${size}x${size} icon is not the drawing rendered at that size"
+done
+
+# The AppStream metadata: one component, valid, launching the packaged desktop entry.
+metainfo=$(ls "$root"/usr/share/metainfo/*.metainfo.xml 2>/dev/null)
+[ "$(echo "$metainfo" | grep -c .)" -eq 1 ] || fail "not one metainfo file in /usr/share/metainfo: $metainfo"
+appstreamcli validate --no-net "$metainfo" >"$scratch/appstream.log" 2>&1 ||
+    { cat "$scratch/appstream.log" >&2; fail "appstreamcli validate refused $(basename "$metainfo")"; }
+component_id=$(sed -n 's:.*<id>\(.*\)</id>.*:\1:p' "$metainfo")
+[ "$(basename "$metainfo")" = "$component_id.metainfo.xml" ] ||
+    fail "$(basename "$metainfo") is not named after its id $component_id"
+launchable=$(sed -n 's:.*<launchable type="desktop-id">\(.*\)</launchable>.*:\1:p' "$metainfo")
+[ -n "$launchable" ] && [ -e "$root/usr/share/applications/$launchable" ] ||
+    fail "the metainfo launches '$launchable', which the package does not hold"
 
 # 2. The unpacked command-line tool.
 "$root/usr/bin/vornex-cli" --help >"$scratch/help.txt" 2>&1 || fail "vornex-cli --help failed"

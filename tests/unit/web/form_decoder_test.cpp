@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "editor_fixture.h"
 #include "phonebook/extension_directory.h"
 #include "support/recording_ui_port.h"
@@ -131,6 +133,59 @@ TEST_F(FormDecoderTest, RefusedGroupUsageIsRetriedAtTheBlockEnd) {
     EXPECT_TRUE(IsUsageGroupMember(105, 20));
     EXPECT_FALSE(IsUsageGroupMember(105, 30));
     EXPECT_EQ(UsageGroupList[4].Count, 30);
+}
+
+TEST_F(FormDecoderTest, ARefusedUsageNeverErasesAnEntryNorOverfillsItsList) {
+    // List 105 is full: entry 7 of the first block and 101 to 129.
+    ASSERT_TRUE(PutSpeedDial(7, MakeRecord("0307", "\x83\x65", "", "105")));
+    for (int n = 101; n <= 129; ++n) {
+        ASSERT_TRUE(PutSpeedDial(n, MakeRecord("04" + std::to_string(n), "", "", "105")));
+    }
+    ResetWorkingBanks();
+    auto holders = [](const PhoneBookBank& bank) {
+        return std::count_if(bank.SpeedDial.begin(), bank.SpeedDial.end(),
+                             [](const SpeedDialEntry& e) { return FieldText(e.Usage) == "105"; });
+    };
+    std::map<int, FormEntry> page = {{7, FormEntryOf(WorkingBank, 7)},
+                                     {12, {"0312", "", "", "105", "01", "0"}}};
+    // Entry 7's usage blanked (a usage error: it stays as it was in WorkingBank, and in its
+    // list), and new entry 12 asks for 105 in the same form.
+    page[7].usage = "";
+    Submit(SpeedDialBody(0, page));
+    EXPECT_TRUE(g_bUsageError);
+    EXPECT_TRUE(IsUsageGroupMember(105, 7));
+    EXPECT_FALSE(IsUsageGroupMember(105, 12));
+    NextScript("1");
+    EXPECT_LE(holders(CommittedBank), 30);
+    // The user restores 105 on entry 7; entry 12 still asks for it.
+    page[7].usage = "105";
+    Submit(SpeedDialBody(0, page));
+    NextScript("1");
+    for (const PhoneBookBank* bank : {&WorkingBank, &CommittedBank}) {
+        EXPECT_EQ(holders(*bank), 30);
+        const SpeedDialEntry& entry = bank->SpeedDial[7];
+        EXPECT_EQ(FieldText(entry.Usage), "105");
+        EXPECT_EQ(FieldText(entry.Name), "\x83\x65");
+        EXPECT_NE(entry.PhoneNumber[0], '\0');
+    }
+    EXPECT_EQ(UsageGroupList[4].Count, 30);
+    EXPECT_TRUE(IsUsageGroupMember(105, 7));
+}
+
+TEST_F(FormDecoderTest, TheBlockReCheckKeepsAnEntryWhoseStagedUsageWasNotTaken) {
+    ASSERT_TRUE(PutSpeedDial(7, MakeRecord("0307", "\x83\x65", "", "105")));
+    ResetWorkingBanks();
+    std::map<int, FormEntry> page = {{7, FormEntryOf(WorkingBank, 7)}};
+    page[7].usage = "";
+    Submit(SpeedDialBody(0, page));  // usage error: staged only
+    ASSERT_TRUE(g_bUsageError);
+    // A later form of the same block without entry 7 runs the block re-check.
+    ClearUsageError();
+    DecodeForm("m070_0049n1=&m070_0049n2=&m070_0049n3=&m070_0049n4=0&m070_0049n5=&m070_0049n6=0");
+    ASSERT_FALSE(g_bUsageError);
+    EXPECT_EQ(FieldText(Working(7).Usage), "105");
+    EXPECT_EQ(FieldText(Working(7).Name), "\x83\x65");
+    EXPECT_TRUE(IsUsageGroupMember(105, 7));
 }
 
 TEST_F(FormDecoderTest, UsageChosenAfterARefusalReplacesTheRefusedOne) {

@@ -69,30 +69,44 @@ TEST(HttpRequest, TargetsQueriesAndRefusedPaths) {
 
 TEST(HttpRequest, HeaderLines) {
     RequestHeaders headers;
-    ParseHeaderLine("host: 127.0.0.1:8080 ", headers);  // not "Host: " for the table...
-    EXPECT_EQ(headers.host, "");
-    EXPECT_EQ(headers.accessHost, "127.0.0.1:8080");  // ...but seen by the access check
-    ParseHeaderLine("Host: 127.0.0.1:8080", headers);
+    ParseHeaderLine("host: 127.0.0.1:8080 ", headers);  // names in any case
     EXPECT_EQ(headers.host, "127.0.0.1:8080");
-    EXPECT_TRUE(headers.hostsAgree);
+    ParseHeaderLine("Host: 127.0.0.1:8080", headers);
+    EXPECT_FALSE(headers.accessConflict);
     EXPECT_EQ(headers.hostLines, 2);
-    ParseHeaderLine("HOST: evil.example", headers);
-    EXPECT_FALSE(headers.hostsAgree);
 
     ParseHeaderLine("Content-Type: application/x-www-form-urlencoded  ", headers);
     EXPECT_EQ(headers.contentType, "application/x-www-form-urlencoded");
-    ParseHeaderLine("content-type: text/plain", headers);  // the table's names are exact
-    EXPECT_EQ(headers.contentType, "application/x-www-form-urlencoded");
+    ParseHeaderLine("content-type:text/plain", headers);
+    EXPECT_EQ(headers.contentType, "text/plain");
+    EXPECT_TRUE(headers.contentTypeConflict);
     ParseHeaderLine("User-Agent: a: b", headers);
     EXPECT_EQ(headers.userAgent, "a: b");
     ParseHeaderLine("Accept-Language: ja", headers);
     ParseHeaderLine("Accept-Language: en", headers);
     EXPECT_EQ(headers.acceptLanguage, "en");
+    ParseHeaderLine("X-Origin: http://attacker.example", headers);  // another name
+    EXPECT_FALSE(headers.hasOrigin);
     ParseHeaderLine("origin: http://127.0.0.1:8080", headers);
     EXPECT_TRUE(headers.hasOrigin);
     EXPECT_EQ(headers.origin, "http://127.0.0.1:8080");
     ParseHeaderLine("Sec-Fetch-Site: cross-site", headers);
     EXPECT_EQ(headers.fetchSite, "cross-site");
+    EXPECT_FALSE(headers.accessConflict);
+
+    // Two lines of a checked name that differ.
+    for (const char* second :
+         {"HOST: evil.example", "Origin: http://evil.example", "sec-fetch-site: same-origin"}) {
+        RequestHeaders h = headers;
+        ParseHeaderLine(second, h);
+        EXPECT_TRUE(h.accessConflict) << second;
+    }
+    RequestHeaders lengths2;
+    ParseHeaderLine("Content-Length: 3", lengths2);
+    ParseHeaderLine("content-length: 3", lengths2);
+    EXPECT_FALSE(lengths2.contentLengthInvalid);
+    ParseHeaderLine("Content-Length: 30", lengths2);
+    EXPECT_TRUE(lengths2.contentLengthInvalid);
 
     struct LengthCase {
         const char* line;
