@@ -1,6 +1,7 @@
 // Importing an address book of 10,000 vCards into an empty speed-dial table (read, map, place,
 // store), beside reading the same bytes alone: the difference is what the mapping (ICU's kana
-// transliteration, CP932 conversion), the placement and the banks' put rules cost.
+// transliteration, CP932 conversion), the placement and the banks' put rules cost. The import is
+// held to three times the reading.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -8,6 +9,7 @@
 
 #include "contacts/address_book_reader.h"
 #include "contacts/contact_placement.h"
+#include "paired_figures.h"
 #include "phonebook/phone_book_bank.h"
 #include "phonebook/usage_group_list.h"
 
@@ -64,4 +66,7 @@ BENCHMARK(BM_ImportTenThousandVCardsIntoAnEmptyBook)->Unit(benchmark::kMilliseco
 
 }  // namespace
 
-BENCHMARK_MAIN();
+VORNEX_PAIRED_BENCHMARK_MAIN({
+    {"BM_ImportTenThousandVCardsIntoAnEmptyBook", "BM_ReadTenThousandVCards", 3.0,
+     "10,000 vCards imported / read"},
+});
