@@ -1,6 +1,7 @@
 #include "app/tool_app.h"
 
 #include <csignal>
+#include <cstdlib>
 
 #include "app/main_dlg.h"
 #include "app/toolkit_style.h"
@@ -18,7 +19,11 @@ constexpr const char* kDataFolderOption = "--data-folder";
 
 }  // namespace
 
-CToolApp::CToolApp() = default;
+// Runs before the toolkit starts. The tool's windows are drawn without OpenGL, so GTK is told
+// not to open a GL display for them: with a software GL driver that alone maps some 40 MB
+// (about half the tool's resident memory at start-up) and changes nothing on the screen. A
+// GDK_GL the user set is kept.
+CToolApp::CToolApp() { setenv("GDK_GL", "disable", 0); }
 
 CToolApp::~CToolApp() = default;
 

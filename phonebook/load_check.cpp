@@ -333,6 +333,7 @@ void CChecker::ReportDuplicates(const PhoneBookBank& scratch) {
 void CChecker::CheckSpeedDial(std::string_view text) {
     CUsageListsGuard lists;
     auto scratch = std::make_unique<PhoneBookBank>();
+    m_stored.reserve(kSpeedDialCount);
     std::size_t pos = 0;
     NextRecordLine(text, pos);  // the column line
     if (!StartsSpeedDialData(text.substr(std::min(pos, text.size())))) {

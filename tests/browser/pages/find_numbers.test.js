@@ -49,11 +49,15 @@ async function listed(page, list) {
 }
 
 // Replaces the search field's text as a user does: select all, delete, type.
+// Waits until the list shows the whole text's matches: a list drawn for part of the text (the
+// pause can end between two keys on a busy machine) is redrawn, and its items are then gone.
 async function search(page, text) {
+  await page.evaluate(() => { window.vornexFindTiming = null; });
   await page.focus('#vx-find');
   await page.$eval('#vx-find', (e) => e.select());
   await page.keyboard.press('Backspace');
   await page.keyboard.type(text);
+  await page.waitForFunction((t) => window.vornexFindTiming && window.vornexFindTiming.text === t, {}, text);
 }
 
 async function activeName(page) {

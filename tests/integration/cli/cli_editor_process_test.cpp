@@ -88,8 +88,8 @@ class CEditorProcess {
     void Signal(int number) { kill(m_pid, number); }
 
     // The exit status, or -1 when it did not exit by itself within the wait.
-    int Wait() {
-        auto until = std::chrono::steady_clock::now() + 30s;
+    int Wait(std::chrono::seconds wait = 30s) {
+        auto until = std::chrono::steady_clock::now() + wait;
         while (std::chrono::steady_clock::now() < until) {
             int status = 0;
             if (waitpid(m_pid, &status, WNOHANG) == m_pid) {
@@ -216,7 +216,9 @@ TEST(CliEditorProcess, ClosingWhileSixtyClientsPostAndASecondSignalDuringTheSave
     // Two different signals, so that the second is still pending while the first is handled.
     editor.Signal(SIGTERM);
     editor.Signal(SIGINT);
-    const int status = editor.Wait();
+    // Generous: the sanitizer builds add their own work at the exit of a process that ran many
+    // threads; what matters is that it ends, and ends as the first signal made it.
+    const int status = editor.Wait(120s);
     done = true;
     for (std::thread& client : clients) client.join();
     EXPECT_EQ(status, 0) << editor.Err();
