@@ -21,7 +21,7 @@ try:
 except ImportError:
     sys.exit("pyatspi is missing: install Debian's python3-pyatspi (./test.sh does)")
 
-TIMEOUT = 20.0
+TIMEOUT = 40.0  # generous: the sanitizer builds and a loaded machine are slow
 KEYSYMS = {"Tab": 0xFF09, "Return": 0xFF0D, "Escape": 0xFF1B}
 NAMED_ROLES = (pyatspi.ROLE_PUSH_BUTTON, pyatspi.ROLE_CHECK_BOX, pyatspi.ROLE_RADIO_BUTTON,
                pyatspi.ROLE_TEXT, pyatspi.ROLE_PASSWORD_TEXT, pyatspi.ROLE_ENTRY)
