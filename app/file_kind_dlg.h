@@ -1,7 +1,8 @@
 // CFileKindDlg: "ファイル選択", which phone book table a file load or save of the editor menu
 // handles: 電話帳ファイル (speed dial, .dat3 or .csv) or 内線電話帳ファイル (extension directory,
 // .dat4 or .csv). Each kind button runs the file dialog and the load or save; the dialog stays
-// open until キャンセル, so both tables can be handled in one visit.
+// open until キャンセル, so both tables can be handled in one visit. For a load it also offers
+// 取り込み: an address book (vCard, CSV) into free speed-dial numbers, after its report.
 #pragma once
 
 #include <wx/dialog.h>
@@ -16,6 +17,7 @@ class wxButton;
 enum FileKindDlgId {
     IDC_FILE_KIND_SPEED_DIAL = 2554,
     IDC_FILE_KIND_EXTENSION = 2555,
+    IDC_FILE_KIND_IMPORT = 2556,
 };
 
 // The table of the last kind button pressed: 1 speed dial, 2 extension directory, 0 none yet
@@ -25,6 +27,12 @@ extern int LocalFileKind;
 // The file filters of the two tables ("description|pattern|...").
 extern const char* const kSpeedDialFileFilter;
 extern const char* const kExtensionFileFilter;
+extern const char* const kAddressBookFileFilter;
+
+// The range 取り込み asks for first, and the text of its question.
+inline constexpr const char* kImportRangeDefault = "0100-0499";
+inline constexpr const char* kImportRangeQuestion =
+    "取り込み先の短縮番号の範囲を入力して下さい。（例 0100-0499）";
 
 class CFileKindDlg : public wxDialog {
   public:
@@ -39,6 +47,12 @@ class CFileKindDlg : public wxDialog {
     // back on the button and the load's or save's message, if any.
     void OnKind(int buttonId);
 
+    // 取り込み: the open dialog for an address book, the range, the report (CContactImportDlg),
+    // and on 登録 the import into CommittedBank, followed by ResetWorkingBanks. What is stored
+    // is planned again under the data lock; when the banks changed since the report, nothing is
+    // stored and the person is told.
+    void OnImport();
+
   private:
     void OnButton(wxCommandEvent& event);
     void OnClose(wxCloseEvent& event);
@@ -46,6 +60,6 @@ class CFileKindDlg : public wxDialog {
 
     ToolContext& m_context;
     Mode m_mode;
-    std::array<wxButton*, 3> m_buttons{};
+    std::array<wxButton*, 4> m_buttons{};  // the import button only for a load
     bool m_bBusy = false;
 };

@@ -24,6 +24,11 @@ Commands:
                                find entries by name, reading or phone number
   free --speed-dial FILE [--range FIRST-LAST] [--count N]
                                list the free speed-dial numbers
+  import --from FILE --into A-B --out OUT [--speed-dial IN] [--dry-run] [--rejects FILE]
+                               put the contacts of a vCard or CSV address book into free
+                               speed-dial numbers
+  export --speed-dial IN --format vcard|csv --out FILE [--range A-B]
+                               write the speed-dial table as an address book
 
 Commands against a main unit (the password comes from VORNEX_PASSWORD or the terminal):
   read-phonebook --host HOST [--folder DIR] [--save FILE]...
@@ -204,7 +209,7 @@ CliArguments ParseCliArguments(const std::vector<std::string>& arguments) {
 
 bool IsCliCommand(std::string_view name) {
     return FindCommand(name) != nullptr || IsMainUnitCommand(name) || IsEditorCommand(name) ||
-           IsSearchCommand(name) || name == "snapshots";
+           IsSearchCommand(name) || name == "snapshots" || name == "import" || name == "export";
 }
 
 std::string_view CliHelpText(std::string_view command) {

@@ -12,6 +12,7 @@
 #include "cli/cli_arguments.h"
 #include "cli/command_usage.h"
 #include "cli/console_ui_port.h"
+#include "cli/contact_commands.h"
 #include "cli/editor_arguments.h"
 #include "cli/editor_commands.h"
 #include "cli/main_unit_arguments.h"
@@ -92,6 +93,9 @@ int RunVornexCli(const std::vector<std::string>& arguments, std::ostream& out, s
     }
     if (!arguments.empty() && IsEditorCommand(arguments[0])) {
         return RunEditorCli(arguments, out, err);
+    }
+    if (!arguments.empty() && IsContactCommand(arguments[0])) {
+        return RunContactCommand(arguments[0], {arguments.begin() + 1, arguments.end()}, out, err);
     }
     if (!arguments.empty() && IsSearchCommand(arguments[0])) {
         return RunSearchCommand(arguments, out, err);

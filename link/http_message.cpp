@@ -91,13 +91,6 @@ std::string_view StatusReasonText(int statusCode) {
     return KnownStatusText(statusCode).value_or("500 Internal Server Error");
 }
 
-int HexDigitValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
 std::string UrlDecode(std::string_view text) {
     std::string out;
     out.reserve(text.size());

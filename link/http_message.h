@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "link/cipher.h"
+#include "platform/hex_digit.h"
 
 // Which part of a transfer is running; it selects the header names that are recognised.
 enum LinkStage : int {
@@ -60,9 +61,7 @@ std::string_view StatusReasonText(int statusCode);
 // of its own).
 std::optional<std::string_view> KnownStatusText(int statusCode);
 
-// Text rules of HTTP shared with the editor's own server.
-// The value of a hexadecimal digit (either case); -1 for any other character.
-int HexDigitValue(char c);
+// Text rules of HTTP shared with the editor's own server (HexDigitValue: platform/hex_digit.h).
 // '+' becomes a space and '%' with two hexadecimal digits (either case) that byte; every other
 // byte, also a '%' without two digits after it, stays as it is.
 std::string UrlDecode(std::string_view text);

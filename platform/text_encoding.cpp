@@ -87,6 +87,66 @@ std::string Utf8ToCp932Lossy(std::string_view utf8) {
 
 namespace {
 
+struct CharsetNameEntry {
+    std::string_view name;
+    TextCharset charset;
+};
+
+// The first name of each charset is the one CharsetName gives.
+constexpr CharsetNameEntry kCharsetNames[] = {
+    {"UTF-8", TextCharset::Utf8},        {"UTF8", TextCharset::Utf8},
+    {"US-ASCII", TextCharset::Utf8},     {"ASCII", TextCharset::Utf8},
+    {"CP932", TextCharset::Cp932},       {"SHIFT_JIS", TextCharset::Cp932},
+    {"SHIFT-JIS", TextCharset::Cp932},   {"SJIS", TextCharset::Cp932},
+    {"WINDOWS-31J", TextCharset::Cp932}, {"MS932", TextCharset::Cp932},
+    {"UTF-16LE", TextCharset::Utf16Le},  {"UTF-16BE", TextCharset::Utf16Be},
+    {"ISO-8859-1", TextCharset::Latin1}, {"LATIN1", TextCharset::Latin1},
+};
+
+bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        char c = a[i];
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+        if (c != b[i]) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::optional<TextCharset> CharsetByName(std::string_view name) {
+    for (const CharsetNameEntry& entry : kCharsetNames) {
+        if (SameNameIgnoringCase(name, entry.name)) return entry.charset;
+    }
+    return std::nullopt;
+}
+
+std::string_view CharsetName(TextCharset charset) {
+    for (const CharsetNameEntry& entry : kCharsetNames) {
+        if (entry.charset == charset) return entry.name;
+    }
+    return "UTF-8";
+}
+
+std::optional<std::string> CharsetToUtf8(std::string_view bytes, TextCharset charset) {
+    switch (charset) {
+        case TextCharset::Utf8:
+            return Convert("UTF-8", "UTF-8", bytes, false);
+        case TextCharset::Cp932:
+            return Cp932ToUtf8(bytes);
+        case TextCharset::Utf16Le:
+            return Convert("UTF-8", "UTF-16LE", bytes, false);
+        case TextCharset::Utf16Be:
+            return Convert("UTF-8", "UTF-16BE", bytes, false);
+        case TextCharset::Latin1:
+            return Convert("UTF-8", "ISO-8859-1", bytes, false);
+    }
+    return std::nullopt;
+}
+
+namespace {
+
 // First code point of the carriers: byte b (0x80-0xFF) is carried as U+F700 + b.
 constexpr unsigned kCarrierBase = 0xF700;
 

@@ -34,6 +34,20 @@ std::string Cp932ToCarriedUtf8(std::string_view cp932);
 // Utf8ToCp932Lossy.
 std::string CarriedUtf8ToCp932(std::string_view utf8);
 
+// The encodings outside text (an address book a person brings) may arrive in.
+enum class TextCharset { Utf8, Utf16Le, Utf16Be, Cp932, Latin1 };
+
+// The charset a name stands for, in any letter case: "UTF-8", "UTF8", "Shift_JIS", "SJIS",
+// "CP932", "Windows-31J", "UTF-16LE", "UTF-16BE", "ISO-8859-1", "Latin1", "US-ASCII".
+// nullopt for any other name (no other name reaches the converter).
+std::optional<TextCharset> CharsetByName(std::string_view name);
+
+// The name CharsetByName gives back for the charset ("UTF-8", "CP932", ...).
+std::string_view CharsetName(TextCharset charset);
+
+// Bytes in the charset to UTF-8. nullopt when they are not valid in it.
+std::optional<std::string> CharsetToUtf8(std::string_view bytes, TextCharset charset);
+
 // True when the byte starts a double-byte Shift_JIS character (0x81-0x9F, 0xE0-0xFC).
 constexpr bool IsSjisLeadByte(unsigned char byte) {
     return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);

@@ -1,12 +1,9 @@
 #include "platform/text_folding.h"
 
 #include <unicode/normalizer2.h>
-#include <unicode/translit.h>
 #include <unicode/unistr.h>
 
-#include <memory>
-#include <mutex>
-
+#include "platform/icu_transliterator.h"
 #include "platform/text_encoding.h"
 
 namespace {
@@ -18,22 +15,6 @@ const icu::Normalizer2* CompatibilityCaseFold() {
     UErrorCode status = U_ZERO_ERROR;
     const icu::Normalizer2* normalizer = icu::Normalizer2::getNFKCCasefoldInstance(status);
     return U_SUCCESS(status) ? normalizer : nullptr;
-}
-
-// ICU's hiragana to katakana transliterator. A transliterator is an object with state of its
-// own, so each thread gets a copy of one built once.
-const icu::Transliterator* HiraganaToKatakana() {
-    static std::unique_ptr<icu::Transliterator> prototype;
-    static std::once_flag once;
-    std::call_once(once, [] {
-        UErrorCode status = U_ZERO_ERROR;
-        prototype.reset(
-            icu::Transliterator::createInstance("Hiragana-Katakana", UTRANS_FORWARD, status));
-        if (U_FAILURE(status)) prototype.reset();
-    });
-    if (!prototype) return nullptr;
-    thread_local std::unique_ptr<icu::Transliterator> copy(prototype->clone());
-    return copy.get();
 }
 
 // True when the text holds a hiragana character (U+3041 to U+309F), the only ones the
@@ -54,7 +35,9 @@ std::string Fold(const icu::UnicodeString& text) {
     if (normalizer != nullptr) folded = normalizer->normalize(text, status);
     if (normalizer == nullptr || U_FAILURE(status)) folded = text;
     if (HasHiragana(folded)) {
-        if (const icu::Transliterator* kana = HiraganaToKatakana(); kana != nullptr) {
+        if (const icu::Transliterator* kana =
+                ThreadTransliterator(IcuTransliteration::HiraganaToKatakana);
+            kana != nullptr) {
             kana->transliterate(folded);
         }
     }

@@ -1,0 +1,185 @@
+#include "contacts/contact_placement.h"
+
+#include <array>
+#include <cstdio>
+#include <cstring>
+#include <unordered_map>
+
+#include "phonebook/dial_code.h"
+#include "phonebook/field_rules.h"
+#include "phonebook/fixed_field.h"
+#include "phonebook/speed_dial.h"
+#include "phonebook/usage_group_list.h"
+
+namespace {
+
+std::string FourDigits(int number) {
+    char text[8];
+    std::snprintf(text, sizeof text, "%04d", number);
+    return text;
+}
+
+// Entries are duplicates when their numbers read the same and their usages are numerically equal.
+std::string DuplicateKey(std::string_view phone, std::string_view usage) {
+    return std::string(phone) + '|' + std::to_string(NumericUsage(usage));
+}
+
+std::optional<int> ParseNumber(std::string_view text) {
+    if (text.empty() || text.size() > 4) return std::nullopt;
+    int value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return std::nullopt;
+        value = value * 10 + (c - '0');
+    }
+    return value;
+}
+
+}  // namespace
+
+std::optional<SpeedDialRange> SpeedDialRangeNamed(std::string_view text) {
+    const std::size_t dash = text.find('-');
+    const std::optional<int> first = ParseNumber(text.substr(0, dash));
+    const std::optional<int> last =
+        dash == std::string_view::npos ? first : ParseNumber(text.substr(dash + 1));
+    if (!first || !last || *first > *last) return std::nullopt;
+    return SpeedDialRange{*first, *last};
+}
+
+bool RecordPlacement::Refused() const { return !Refusal.empty(); }
+
+std::string RecordPlacement::Report() const {
+    std::string report;
+    if (Refused()) {
+        report = "refused (" + Refusal + ")";
+    }
+    for (const EntryPlacement& entry : Entries) {
+        if (Refused()) break;
+        if (!report.empty()) report += "; ";
+        switch (entry.Outcome) {
+            case EntryOutcome::Imported:
+                report += "imported at " + FourDigits(entry.Number);
+                break;
+            case EntryOutcome::Updated:
+                report += "updated " + FourDigits(entry.Number);
+                break;
+            case EntryOutcome::Duplicate:
+                report += "skipped (duplicate of " + FourDigits(entry.Number) + ")";
+                break;
+            case EntryOutcome::NoFreeNumber:
+                report += "no free number left";
+                break;
+            case EntryOutcome::UsageListFull:
+                break;
+        }
+    }
+    for (const std::string& note : Notes) report += "; " + note;
+    return report;
+}
+
+int ImportPlan::Count(EntryOutcome outcome) const {
+    int count = 0;
+    for (const RecordPlacement& record : Records) {
+        if (record.Refused()) continue;
+        for (const EntryPlacement& entry : record.Entries) count += entry.Outcome == outcome;
+    }
+    return count;
+}
+
+int ImportPlan::RefusedRecords() const {
+    int count = 0;
+    for (const RecordPlacement& record : Records) count += record.Refused();
+    return count;
+}
+
+ImportPlan PlanContactImport(const PhoneBookBank& bank, const std::vector<Contact>& contacts,
+                             const ContactImportOptions& options) {
+    ImportPlan plan;
+    std::unordered_map<std::string, int> holders;  // duplicate key -> the lowest number
+    std::vector<int> freeNumbers;
+    for (int number = 0; number < kSpeedDialCount; ++number) {
+        const SpeedDialEntry& entry = bank.SpeedDial[number];
+        if (entry.PhoneNumber[0] == '\0') {
+            if (number >= options.Into.First && number <= options.Into.Last) {
+                freeNumbers.push_back(number);
+            }
+            continue;
+        }
+        holders.emplace(DuplicateKey(UnpackPhoneNumber(entry.PhoneNumber), FieldText(entry.Usage)),
+                        number);
+    }
+    plan.FreeNumbers = static_cast<int>(freeNumbers.size());
+
+    // Members each usage list gains from this import.
+    std::array<int, kLastGroupUsage - kFirstGroupUsage + 1> joining{};
+    std::size_t nextFree = 0;
+    for (const Contact& contact : contacts) {
+        RecordPlacement& record = plan.Records.emplace_back();
+        record.Name = ContactName(contact);
+        ContactEntries mapped = MapContact(contact, options.Entry);
+        record.Notes = std::move(mapped.Notes);
+        record.Refusal = std::move(mapped.Refusal);
+        // What this record takes, given back when it ends up refused.
+        const std::size_t firstFree = nextFree;
+        const int needed = plan.NeededNumbers;
+        const auto joined = joining;
+        std::vector<std::string> keys;
+        std::vector<PlannedPut> puts;
+        for (const ExchangeRecord& entry : mapped.Entries) {
+            std::string key = DuplicateKey(FieldText(entry.PhoneNumber), FieldText(entry.Usage));
+            if (auto holder = holders.find(key); holder != holders.end()) {
+                if (options.Update) {
+                    puts.push_back({holder->second, entry, true});
+                    record.Entries.push_back({EntryOutcome::Updated, holder->second});
+                } else {
+                    record.Entries.push_back({EntryOutcome::Duplicate, holder->second});
+                }
+                continue;
+            }
+            const int usage = UsageValue(FieldText(entry.Usage));
+            if (usage >= kFirstGroupUsage && usage <= kLastGroupUsage) {
+                const int list = usage - kFirstGroupUsage;
+                if (UsageGroupList[list].Count + joining[list] >= kUsageGroupMembers) {
+                    record.Refusal =
+                        "the list of usage " + std::to_string(usage) + " already holds 30 numbers";
+                    break;
+                }
+                ++joining[list];
+            }
+            ++plan.NeededNumbers;
+            if (nextFree >= freeNumbers.size()) {
+                record.Entries.push_back({EntryOutcome::NoFreeNumber, -1});
+                continue;
+            }
+            const int number = freeNumbers[nextFree++];
+            holders.emplace(key, number);
+            keys.push_back(std::move(key));
+            puts.push_back({number, entry, false});
+            record.Entries.push_back({EntryOutcome::Imported, number});
+        }
+        if (record.Refused()) {
+            nextFree = firstFree;
+            plan.NeededNumbers = needed;
+            joining = joined;
+            for (const std::string& key : keys) holders.erase(key);
+            continue;
+        }
+        plan.Puts.insert(plan.Puts.end(), puts.begin(), puts.end());
+    }
+    return plan;
+}
+
+bool ApplyContactImport(const ImportPlan& plan) {
+    bool stored = true;
+    for (const PlannedPut& put : plan.Puts) {
+        ExchangeRecord record = put.Record;
+        if (put.Update) {
+            // The entry keeps its number, usage, group and trunk group.
+            stored = GetSpeedDial(CommittedBank, put.Number, record) && stored;
+            record.TrunkGroup = static_cast<unsigned char>(record.TrunkGroup - '0');
+            record.Name = put.Record.Name;
+            record.Reading = put.Record.Reading;
+        }
+        stored = PutSpeedDial(put.Number, record) && stored;
+    }
+    return stored;
+}

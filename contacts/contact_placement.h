@@ -1,0 +1,76 @@
+// Placing mapped contacts into the free speed-dial numbers of a range, in the source's order,
+// through the banks' own put (field rules, usage lists). A number already in the book with the
+// same usage is a duplicate: skipped, or with `Update` the entry holding it takes the new name
+// and reading. Nothing outside the range changes; when the range has too few free numbers,
+// nothing is stored.
+//
+//   ImportPlan plan = PlanContactImport(CommittedBank, book.Contacts, options, {100, 499});
+//   if (plan.Shortfall() == 0) ApplyContactImport(plan);   // then ResetWorkingBanks, save
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "contacts/contact.h"
+#include "contacts/contact_entry.h"
+#include "phonebook/phone_book_bank.h"
+
+struct SpeedDialRange {
+    int First = 0;
+    int Last = kSpeedDialCount - 1;
+};
+
+// "0100-0499" (or a single number); nullopt for anything else or a range outside 0000-9999.
+std::optional<SpeedDialRange> SpeedDialRangeNamed(std::string_view text);
+
+enum class EntryOutcome { Imported, Updated, Duplicate, NoFreeNumber, UsageListFull };
+
+struct EntryPlacement {
+    EntryOutcome Outcome;
+    int Number = -1;  // the number stored into, or the number that holds the duplicate
+};
+
+struct RecordPlacement {
+    std::string Name;  // UTF-8, for the report
+    std::vector<EntryPlacement> Entries;
+    std::vector<std::string> Notes;
+    std::string Refusal;  // the mapping's, or "usage list full"; empty when not refused
+
+    bool Refused() const;
+    // "imported at 0100", "skipped (duplicate of 0123)", "refused (reason)", with the notes.
+    std::string Report() const;
+};
+
+struct ContactImportOptions {
+    ContactEntryOptions Entry;
+    SpeedDialRange Into;
+    bool Update = false;
+};
+
+// One put of the plan: a new entry, or (Update) the name and reading of an entry kept otherwise.
+struct PlannedPut {
+    int Number;
+    ExchangeRecord Record;
+    bool Update = false;
+};
+
+struct ImportPlan {
+    std::vector<RecordPlacement> Records;
+    std::vector<PlannedPut> Puts;  // in order
+    int FreeNumbers = 0;           // in the range, before the import
+    int NeededNumbers = 0;
+
+    int Shortfall() const { return NeededNumbers > FreeNumbers ? NeededNumbers - FreeNumbers : 0; }
+    int Count(EntryOutcome outcome) const;
+    int RefusedRecords() const;
+};
+
+// What an import would do to the bank's speed-dial table; nothing is changed.
+ImportPlan PlanContactImport(const PhoneBookBank& bank, const std::vector<Contact>& contacts,
+                             const ContactImportOptions& options);
+
+// Stores the plan's entries into CommittedBank with PutSpeedDial. False when a put failed.
+bool ApplyContactImport(const ImportPlan& plan);

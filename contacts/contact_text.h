@@ -1,0 +1,14 @@
+// Small text helpers of the address-book readers and writers (ASCII letter case, blanks).
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// ASCII letters in upper case, every other byte as it is.
+std::string AsciiUpper(std::string_view text);
+
+// ASCII letters in lower case, every other byte as it is.
+std::string AsciiLower(std::string_view text);
+
+// The text without blanks, tabs and line breaks at either end.
+std::string Trimmed(std::string_view text);

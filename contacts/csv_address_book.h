@@ -1,0 +1,16 @@
+// An address book kept as CSV with a column line (a web address book's or a mail program's
+// export, a spreadsheet): the columns are found by their titles, in English or Japanese, and
+// every row becomes a contact in its own columns.
+#pragma once
+
+#include <string_view>
+
+#include "contacts/contact.h"
+
+// `utf8` is the file's text in UTF-8. The first record is the column line; columns whose title
+// is not known are kept in the rows but not read. Never fails: a file without a known column
+// gives contacts without names or numbers, which the mapping refuses.
+AddressBook ReadCsvAddressBook(std::string_view utf8);
+
+// The titles of the CSV that export writes (and that ReadCsvAddressBook reads back).
+extern const char* const kExportCsvColumns[4];

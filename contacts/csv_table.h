@@ -1,0 +1,17 @@
+// Comma-separated text as RFC 4180 writes it: fields in double quotes may hold commas, quotes
+// (doubled) and line breaks; records end in CR LF, LF or CR.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+using CsvRow = std::vector<std::string>;
+
+// Every record of the text, empty lines left out. Never fails: a quote left open runs to the
+// end of the text.
+std::vector<CsvRow> ReadCsvRows(std::string_view text);
+
+// One record with its CR LF: fields that hold a comma, a quote, a line break or a blank at an
+// end are quoted, and so is the field of a row that has one empty field.
+std::string CsvLine(const CsvRow& fields);

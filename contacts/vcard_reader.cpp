@@ -1,0 +1,307 @@
+#include "contacts/vcard_reader.h"
+
+#include <string>
+#include <vector>
+
+#include "contacts/contact_text.h"
+#include "platform/hex_digit.h"
+
+namespace {
+
+// The physical lines of the text, without their CR LF, LF or CR.
+std::vector<std::string_view> PhysicalLines(std::string_view text) {
+    std::vector<std::string_view> lines;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t end = text.find_first_of("\r\n", start);
+        if (end == std::string_view::npos) {
+            lines.push_back(text.substr(start));
+            break;
+        }
+        lines.push_back(text.substr(start, end - start));
+        start = end + 1;
+        if (text[end] == '\r' && start < text.size() && text[start] == '\n') ++start;
+    }
+    return lines;
+}
+
+// Logical lines: a line beginning with a blank or a tab continues the one before (the blank
+// dropped), and a quoted-printable value ending in "=" continues on the next line (soft break).
+std::vector<std::string> LogicalLines(std::string_view text) {
+    std::vector<std::string> lines;
+    // Of the current logical line: whether its colon was met, how far it was looked for, and
+    // whether the part before it names the quoted-printable encoding. Each byte is looked at
+    // once, however many pieces the line is folded into.
+    bool headSeen = false;
+    std::size_t scanned = 0;
+    bool quotedPrintable = false;
+    bool softBreak = false;
+    for (std::string_view line : PhysicalLines(text)) {
+        if (softBreak) {
+            lines.back().pop_back();  // the "=" of the soft break
+            lines.back().append(line);
+        } else if (!lines.empty() && !line.empty() && (line[0] == ' ' || line[0] == '\t')) {
+            lines.back().append(line.substr(1));
+        } else {
+            lines.emplace_back(line);
+            headSeen = false;
+            scanned = 0;
+            quotedPrintable = false;
+        }
+        const std::string& current = lines.back();
+        if (!headSeen) {
+            const std::size_t colon = current.find(':', scanned);
+            scanned = colon == std::string::npos ? current.size() : colon;
+            if (colon != std::string::npos) {
+                headSeen = true;
+                quotedPrintable = AsciiUpper(std::string_view(current).substr(0, colon))
+                                      .find("QUOTED-PRINTABLE") != std::string::npos;
+            }
+        }
+        softBreak = quotedPrintable && !current.empty() && current.back() == '=';
+    }
+    return lines;
+}
+
+struct Property {
+    std::string Name;                // upper case, group prefix removed
+    std::vector<std::string> Types;  // upper case: TYPE values and 2.1's bare parameters
+    std::string Encoding;            // upper case
+    std::string Charset;
+    std::string SortAs;
+    std::string XIrmc;  // "X-IRMC-N" when SOUND carries the name's reading
+    std::string Value;  // raw, still escaped or encoded
+};
+
+// Splits at `separator` outside double quotes.
+std::vector<std::string_view> SplitOutsideQuotes(std::string_view text, char separator) {
+    std::vector<std::string_view> parts;
+    bool quoted = false;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '"') quoted = !quoted;
+        if (text[i] == separator && !quoted) {
+            parts.push_back(text.substr(start, i - start));
+            start = i + 1;
+        }
+    }
+    parts.push_back(text.substr(start));
+    return parts;
+}
+
+std::string_view Unquoted(std::string_view text) {
+    if (text.size() >= 2 && text.front() == '"' && text.back() == '"') {
+        return text.substr(1, text.size() - 2);
+    }
+    return text;
+}
+
+void AddParameter(std::string_view parameter, Property& property) {
+    const std::size_t equals = parameter.find('=');
+    if (equals == std::string_view::npos) {
+        const std::string bare = AsciiUpper(parameter);
+        if (bare == "QUOTED-PRINTABLE" || bare == "BASE64" || bare == "8BIT") {
+            property.Encoding = bare;
+        } else if (bare == "X-IRMC-N") {
+            property.XIrmc = bare;
+        } else {
+            property.Types.push_back(bare);
+        }
+        return;
+    }
+    const std::string key = AsciiUpper(parameter.substr(0, equals));
+    const std::string_view value = parameter.substr(equals + 1);
+    if (key == "TYPE") {
+        for (std::string_view type : SplitOutsideQuotes(Unquoted(value), ',')) {
+            property.Types.push_back(AsciiUpper(Unquoted(type)));
+        }
+    } else if (key == "ENCODING") {
+        property.Encoding = AsciiUpper(value);
+    } else if (key == "CHARSET") {
+        property.Charset = std::string(Unquoted(value));
+    } else if (key == "SORT-AS") {
+        property.SortAs = std::string(Unquoted(value));
+    }
+}
+
+// "group.NAME;param;param:value"; false for a line without a colon.
+bool ParseProperty(std::string_view line, Property& property) {
+    bool quoted = false;
+    std::size_t colon = std::string_view::npos;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        if (line[i] == '"') quoted = !quoted;
+        if (line[i] == ':' && !quoted) {
+            colon = i;
+            break;
+        }
+    }
+    if (colon == std::string_view::npos) return false;
+    const std::vector<std::string_view> head = SplitOutsideQuotes(line.substr(0, colon), ';');
+    std::string_view name = head[0];
+    if (const std::size_t dot = name.rfind('.'); dot != std::string_view::npos) {
+        name = name.substr(dot + 1);
+    }
+    property.Name = AsciiUpper(name);
+    for (std::size_t i = 1; i < head.size(); ++i) AddParameter(head[i], property);
+    property.Value = std::string(line.substr(colon + 1));
+    return true;
+}
+
+std::string DecodeQuotedPrintable(std::string_view text) {
+    std::string bytes;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '=' && i + 2 < text.size() && HexDigitValue(text[i + 1]) >= 0 &&
+            HexDigitValue(text[i + 2]) >= 0) {
+            bytes.push_back(
+                static_cast<char>(HexDigitValue(text[i + 1]) * 16 + HexDigitValue(text[i + 2])));
+            i += 2;
+        } else {
+            bytes.push_back(text[i]);
+        }
+    }
+    return bytes;
+}
+
+// A quoted-printable value's bytes as UTF-8: in its CHARSET, else UTF-8 when they are valid
+// UTF-8, else the file's charset. Bytes that are not valid there give an empty value.
+std::string QuotedPrintableText(const Property& property, TextCharset fileCharset) {
+    const std::string bytes = DecodeQuotedPrintable(property.Value);
+    std::optional<TextCharset> charset = CharsetByName(property.Charset);
+    std::optional<std::string> text;
+    if (charset) {
+        text = CharsetToUtf8(bytes, *charset);
+    } else {
+        text = CharsetToUtf8(bytes, TextCharset::Utf8);
+        if (!text) text = CharsetToUtf8(bytes, fileCharset);
+    }
+    return text.value_or(std::string());
+}
+
+// The value's components (split at ";" not escaped by a backslash), each unescaped:
+// "\n" and "\N" a line break, "\," "\;" "\\" the character.
+std::vector<std::string> Components(std::string_view value) {
+    std::vector<std::string> components(1);
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        const char c = value[i];
+        if (c == '\\' && i + 1 < value.size()) {
+            const char next = value[++i];
+            components.back().push_back(next == 'n' || next == 'N' ? '\n' : next);
+        } else if (c == ';') {
+            components.emplace_back();
+        } else {
+            components.back().push_back(c);
+        }
+    }
+    return components;
+}
+
+bool HasType(const Property& property, std::string_view type) {
+    for (const std::string& t : property.Types) {
+        if (t == type) return true;
+    }
+    return false;
+}
+
+PhoneKind KindOfTel(const Property& property) {
+    if (HasType(property, "FAX")) return PhoneKind::Fax;
+    if (HasType(property, "CELL") || HasType(property, "MOBILE")) return PhoneKind::Mobile;
+    if (HasType(property, "WORK")) return PhoneKind::Work;
+    if (HasType(property, "HOME")) return PhoneKind::Home;
+    return PhoneKind::Other;
+}
+
+std::string Component(const std::vector<std::string>& components, std::size_t index) {
+    return index < components.size() ? Trimmed(components[index]) : std::string();
+}
+
+// The readings a card gives, by the place they come from; the first place that has one wins.
+struct CardReadings {
+    std::string phoneticFamily, phoneticGiven;
+    std::string irmcFamily, irmcGiven;
+    std::string sortString;
+    std::string sortAsFamily, sortAsGiven;
+};
+
+void AddProperty(const Property& property, TextCharset fileCharset, Contact& contact,
+                 CardReadings& readings) {
+    if (property.Encoding == "B" || property.Encoding == "BASE64") return;
+    const std::string text = property.Encoding == "QUOTED-PRINTABLE"
+                                 ? QuotedPrintableText(property, fileCharset)
+                                 : property.Value;
+    const std::string& name = property.Name;
+    if (name == "FN") {
+        contact.DisplayName = Component(Components(text), 0);
+    } else if (name == "N") {
+        const std::vector<std::string> parts = Components(text);
+        contact.FamilyName = Component(parts, 0);
+        contact.GivenName = Component(parts, 1);
+        if (!property.SortAs.empty()) {
+            const std::vector<std::string_view> sortAs = SplitOutsideQuotes(property.SortAs, ',');
+            readings.sortAsFamily = Trimmed(sortAs[0]);
+            if (sortAs.size() > 1) readings.sortAsGiven = Trimmed(sortAs[1]);
+        }
+    } else if (name == "ORG") {
+        contact.Company = Component(Components(text), 0);
+    } else if (name == "X-PHONETIC-LAST-NAME") {
+        readings.phoneticFamily = Component(Components(text), 0);
+    } else if (name == "X-PHONETIC-FIRST-NAME") {
+        readings.phoneticGiven = Component(Components(text), 0);
+    } else if (name == "SOUND" && !property.XIrmc.empty()) {
+        const std::vector<std::string> parts = Components(text);
+        readings.irmcFamily = Component(parts, 0);
+        readings.irmcGiven = Component(parts, 1);
+    } else if (name == "SORT-STRING") {
+        readings.sortString = Component(Components(text), 0);
+    } else if (name == "TEL") {
+        std::string number = Component(Components(text), 0);
+        if (AsciiUpper(std::string_view(number).substr(0, 4)) == "TEL:") number.erase(0, 4);
+        if (!number.empty()) contact.Phones.push_back({number, KindOfTel(property)});
+    }
+}
+
+void SetReadings(const CardReadings& readings, Contact& contact) {
+    const std::pair<const std::string*, const std::string*> splitPlaces[] = {
+        {&readings.phoneticFamily, &readings.phoneticGiven},
+        {&readings.irmcFamily, &readings.irmcGiven},
+    };
+    for (const auto& [family, given] : splitPlaces) {
+        if (family->empty() && given->empty()) continue;
+        contact.FamilyReading = *family;
+        contact.GivenReading = *given;
+        return;
+    }
+    if (!readings.sortString.empty()) {
+        contact.Reading = readings.sortString;
+        return;
+    }
+    contact.FamilyReading = readings.sortAsFamily;
+    contact.GivenReading = readings.sortAsGiven;
+}
+
+}  // namespace
+
+AddressBook ReadVCards(std::string_view utf8, TextCharset fileCharset) {
+    AddressBook book;
+    int depth = 0;  // cards inside a card (AGENT) are passed over
+    Contact contact;
+    CardReadings readings;
+    for (const std::string& line : LogicalLines(utf8)) {
+        Property property;
+        if (!ParseProperty(line, property)) continue;
+        const std::string value = AsciiUpper(Trimmed(property.Value));
+        if (property.Name == "BEGIN" && value == "VCARD") {
+            if (depth++ == 0) {
+                contact = Contact{};
+                readings = CardReadings{};
+            }
+        } else if (property.Name == "END" && value == "VCARD" && depth > 0) {
+            if (--depth == 0) {
+                SetReadings(readings, contact);
+                book.Contacts.push_back(std::move(contact));
+            }
+        } else if (depth == 1) {
+            AddProperty(property, fileCharset, contact, readings);
+        }
+    }
+    return book;
+}

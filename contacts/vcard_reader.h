@@ -1,0 +1,15 @@
+// vCard 2.1, 3.0 and 4.0 cards (RFC 2426, RFC 6350 and the 2.1 versit text) read into contacts:
+// several cards a file, folded lines, quoted-printable values with their CHARSET, FN, N, ORG, the
+// readings (X-PHONETIC-LAST-NAME / X-PHONETIC-FIRST-NAME, SOUND;X-IRMC-N, SORT-STRING, SORT-AS of
+// N) and every TEL with its type. Other properties are passed over.
+#pragma once
+
+#include <string_view>
+
+#include "contacts/contact.h"
+#include "platform/text_encoding.h"
+
+// `utf8` is the file's text in UTF-8 (see address_book_text.h); `fileCharset` is what the file
+// was written in, the charset of quoted-printable bytes whose CHARSET is not given and that are
+// not valid UTF-8. Never fails: lines outside a card and malformed lines are passed over.
+AddressBook ReadVCards(std::string_view utf8, TextCharset fileCharset);

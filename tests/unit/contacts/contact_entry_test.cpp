@@ -1,0 +1,216 @@
+// A contact turned into speed-dial entries: numbers, readings and names as the fields hold them.
+#include "contacts/contact_entry.h"
+
+#include <gtest/gtest.h>
+
+#include "phonebook/fixed_field.h"
+
+namespace {
+
+struct EntryCase {
+    const char* name;
+    Contact contact;
+    PhoneChoice phones;
+    std::vector<std::string> numbers;  // the entries' numbers; empty when refused
+    std::string entryName;             // CP932
+    std::string reading;               // CP932
+    std::string refusal;               // part of the reason; empty when not refused
+    std::size_t notes;
+};
+
+Contact Named(std::string name, std::vector<ContactPhone> phones, std::string family = "",
+              std::string given = "", std::string reading = "") {
+    Contact c;
+    c.DisplayName = std::move(name);
+    c.Phones = std::move(phones);
+    c.FamilyReading = std::move(family);
+    c.GivenReading = std::move(given);
+    c.Reading = std::move(reading);
+    return c;
+}
+
+TEST(ContactEntry, MapsNumbersReadingsAndNames) {
+    const ContactPhone work{"03-1234-5678", PhoneKind::Work};
+    const ContactPhone mobile{"090-1111-2222", PhoneKind::Mobile};
+    const EntryCase cases[] = {
+        {"hiragana reading, family then given",
+         Named("A", {work}, "やまだ", "たろう"),
+         PhoneChoice::First,
+         {"03-1234-5678"},
+         "A",
+         "\xD4\xCF\xC0\xDE \xC0\xDB\xB3",
+         "",
+         0},
+        {"full-width katakana reading",
+         Named("A", {work}, "", "", "ヤマダ"),
+         PhoneChoice::First,
+         {"03-1234-5678"},
+         "A",
+         "\xD4\xCF\xC0\xDE",
+         "",
+         0},
+        {"half-width katakana reading",
+         Named("A", {work}, "ﾔﾏﾀﾞ"),
+         PhoneChoice::First,
+         {"03-1234-5678"},
+         "A",
+         "\xD4\xCF\xC0\xDE",
+         "",
+         0},
+        {"a kanji reading is left out, the entry kept",
+         Named("A", {work}, "山田"),
+         PhoneChoice::First,
+         {"03-1234-5678"},
+         "A",
+         "",
+         "",
+         1},
+        {"+81 with blanks",
+         Named("A", {{"+81 3 1234 5678"}}),
+         PhoneChoice::First,
+         {"0312345678"},
+         "A",
+         "",
+         "",
+         0},
+        {"+81 (0) and brackets and dots",
+         Named("A", {{"+81 (0)3 (1234).5678"}}),
+         PhoneChoice::First,
+         {"0312345678"},
+         "A",
+         "",
+         "",
+         0},
+        {"+81 with hyphens keeps the hyphens",
+         Named("A", {{"+81-90-1111-2222"}}),
+         PhoneChoice::First,
+         {"090-1111-2222"},
+         "A",
+         "",
+         "",
+         0},
+        {"full-width digits",
+         Named("A", {{"０３－１２３４"}}),
+         PhoneChoice::First,
+         {"03-1234"},
+         "A",
+         "",
+         "",
+         0},
+        {"dial characters kept",
+         Named("A", {{"*72#P1M"}}),
+         PhoneChoice::First,
+         {"*72#P1M"},
+         "A",
+         "",
+         "",
+         0},
+        {"an extension is refused",
+         Named("A", {{"03-1234 ext. 5"}}),
+         PhoneChoice::First,
+         {},
+         "",
+         "",
+         "'e' cannot be dialled",
+         0},
+        {"another country's + is refused",
+         Named("A", {{"+1 555 1234"}}),
+         PhoneChoice::First,
+         {},
+         "",
+         "",
+         "'+' cannot be dialled",
+         0},
+        {"more than 24 characters",
+         Named("A", {{"0123456789012345678901234"}}),
+         PhoneChoice::First,
+         {},
+         "",
+         "",
+         "longer than 24",
+         0},
+        {"no number", Named("A", {}), PhoneChoice::First, {}, "", "", "no phone number", 0},
+        {"work chosen",
+         Named("A", {mobile, work}),
+         PhoneChoice::Work,
+         {"03-1234-5678"},
+         "A",
+         "",
+         "",
+         0},
+        {"mobile chosen, none there",
+         Named("A", {work}),
+         PhoneChoice::Mobile,
+         {},
+         "",
+         "",
+         "no mobile phone number",
+         0},
+        {"all numbers",
+         Named("A", {mobile, work}),
+         PhoneChoice::All,
+         {"090-1111-2222", "03-1234-5678"},
+         "A",
+         "",
+         "",
+         0},
+        {"first is the first listed",
+         Named("A", {mobile, work}),
+         PhoneChoice::First,
+         {"090-1111-2222"},
+         "A",
+         "",
+         "",
+         0},
+        {"a long name is cut to 20 bytes",
+         Named("山田太郎右衛門之助乃丞", {work}),
+         PhoneChoice::First,
+         {"03-1234-5678"},
+         "\x8E\x52\x93\x63\x91\xBE\x98\x59\x89\x45\x89\x71\x96\xE5\x94\x56\x8F\x95\x94\x54",
+         "",
+         "",
+         1},
+        {"a cut never splits a character",
+         Named("A山田太郎右衛門之助乃", {work}),
+         PhoneChoice::First,
+         {"03-1234-5678"},
+         "A\x8E\x52\x93\x63\x91\xBE\x98\x59\x89\x45\x89\x71\x96\xE5\x94\x56\x8F\x95",
+         "",
+         "",
+         1},
+    };
+    for (const EntryCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ContactEntryOptions options;
+        options.Phones = c.phones;
+        options.Usage = "105";
+        const ContactEntries mapped = MapContact(c.contact, options);
+        EXPECT_NE(mapped.Refusal.find(c.refusal), std::string::npos) << mapped.Refusal;
+        EXPECT_EQ(mapped.Refusal.empty(), c.refusal.empty()) << mapped.Refusal;
+        ASSERT_EQ(mapped.Entries.size(), c.numbers.size());
+        for (std::size_t i = 0; i < c.numbers.size(); ++i) {
+            const ExchangeRecord& entry = mapped.Entries[i];
+            EXPECT_EQ(FieldText(entry.PhoneNumber), c.numbers[i]);
+            EXPECT_EQ(FieldText(entry.Name), c.entryName);
+            EXPECT_EQ(FieldText(entry.Reading), c.reading);
+            EXPECT_EQ(FieldText(entry.Usage), "105");
+            EXPECT_EQ(FieldText(entry.SpeedDialGroup), "01");
+            EXPECT_EQ(entry.TrunkGroup, 0);
+        }
+        EXPECT_EQ(mapped.Notes.size(), c.notes);
+    }
+}
+
+TEST(ContactEntry, TheNameFallsBackToFamilyAndGivenThenCompany) {
+    Contact c;
+    c.Company = "ACME";
+    EXPECT_EQ(ContactName(c), "ACME");
+    c.GivenName = "Taro";
+    EXPECT_EQ(ContactName(c), "Taro");
+    c.FamilyName = "Yamada";
+    EXPECT_EQ(ContactName(c), "Yamada Taro");
+    c.DisplayName = "Y. Taro";
+    EXPECT_EQ(ContactName(c), "Y. Taro");
+}
+
+}  // namespace
