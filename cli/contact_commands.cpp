@@ -119,7 +119,7 @@ bool EntryOptionsOf(const ContactArguments& parsed, ContactEntryOptions& options
             error = "bad group '" + group + "' (use 1-15)";
             return false;
         }
-        options.Group = (value < 10 ? "0" : "") + std::to_string(value);
+        options.Group = {static_cast<char>('0' + value / 10), static_cast<char>('0' + value % 10)};
     }
     if (std::string trunk = ValueOf(parsed, "--trunk"); !trunk.empty()) {
         if (trunk.size() != 1 || trunk[0] < '0' || trunk[0] > '6') {

@@ -33,7 +33,7 @@ void PrintMatch(std::ostream& out, const PhoneBookMatch& match) {
     std::string usage;
     if (match.Extension) {
         GetExtension(match.Number, record);
-        key = "E" + std::to_string(match.Number);
+        key = std::string("E").append(std::to_string(match.Number));
     } else {
         GetSpeedDial(CommittedBank, match.Number, record);
         key = FourDigits(match.Number);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "contacts/contact_text.h"
 #include "phonebook/dial_code.h"
@@ -124,7 +125,10 @@ std::optional<std::string> DialNumber(std::string_view number, std::string& reas
             rest.remove_prefix(3);
             skipSeparators();
         }
-        text = (rest.starts_with("0") ? "" : "0") + std::string(rest);
+        // Built apart and then moved in: rest views text.
+        std::string national(rest.starts_with("0") ? "" : "0");
+        national.append(rest);
+        text = std::move(national);
     }
     std::string dial;
     for (char c : text) {

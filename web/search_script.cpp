@@ -63,7 +63,7 @@ bool WriteMatch(CArrayWriter& array, PhoneBookBank& bank, const PhoneBookMatch& 
     ExchangeRecord record;
     if (match.Extension) {
         GetExtension(match.Number, record);
-        array.Text("E" + std::to_string(match.Number));
+        array.Text(std::string("E").append(std::to_string(match.Number)));
     } else {
         GetSpeedDial(bank, match.Number, record);
         array.Text(FourDigits(match.Number));
