@@ -86,7 +86,6 @@ int CTcpSocket::Attach(int handle, int type) {
     if (m_hSocket != -1 || handle < 0) return 0;
     m_hSocket = handle;
     m_nType = type;
-    DropReadAhead();
     return 1;
 }
 
@@ -242,41 +241,14 @@ void CTcpSocket::Decipher(char* buffer, int size) {
     m_pCipher->cipher->RecvDecrypt(m_pCipher->key, size, buffer, buffer);
 }
 
-int CTcpSocket::ReceiveRaw(char* buffer, int size) {
+int CTcpSocket::Receive(char* buffer, int size) {
+    if (size <= 0) return -1;
     ssize_t received;
     do {
         received = recv(m_hSocket, buffer, static_cast<std::size_t>(size), 0);
     } while (received < 0 && errno == EINTR);
-    return static_cast<int>(received);
-}
-
-int CTcpSocket::TakeReadAhead(char* buffer, int size) {
-    int count = std::min(size, static_cast<int>(m_readAhead.size() - m_readAheadPos));
-    if (count <= 0) return 0;
-    std::memcpy(buffer, m_readAhead.data() + m_readAheadPos, static_cast<std::size_t>(count));
-    m_readAheadPos += static_cast<std::size_t>(count);
-    return count;
-}
-
-int CTcpSocket::FillReadAhead() {
-    m_readAhead.resize(kReadAheadSize);
-    m_readAheadPos = 0;
-    int received = ReceiveRaw(m_readAhead.data(), kReadAheadSize);
-    m_readAhead.resize(received > 0 ? static_cast<std::size_t>(received) : 0);
-    return received;
-}
-
-void CTcpSocket::DropReadAhead() {
-    m_readAhead.clear();
-    m_readAheadPos = 0;
-}
-
-int CTcpSocket::Receive(char* buffer, int size) {
-    if (size <= 0) return -1;
-    int received = TakeReadAhead(buffer, size);
-    if (received == 0) received = ReceiveRaw(buffer, size);
     if (m_pCipher != nullptr && m_pCipher->mode != CipherNone) Decipher(buffer, size);
-    return received;
+    return static_cast<int>(received);
 }
 
 int CTcpSocket::ReadLine(std::string& line, int capacity, int* timeoutSeconds) {
@@ -297,22 +269,18 @@ int CTcpSocket::ReadLineWithin(std::string& line, int capacity, std::chrono::mil
     const bool waits = limit.count() >= 0;
     const Deadline deadline = DeadlineIn(limit);
     for (;;) {
-        if (m_readAheadPos == m_readAhead.size()) {
-            if (waits) {
-                int ready = WaitReadable(deadline);
-                if (ready < 0) return -1;
-                if (ready == 0) {
-                    if (timedOut != nullptr) *timedOut = true;
-                    return -1;
-                }
+        if (waits) {
+            int ready = WaitReadable(deadline);
+            if (ready < 0) return -1;
+            if (ready == 0) {
+                if (timedOut != nullptr) *timedOut = true;
+                return -1;
             }
-            int received = FillReadAhead();
-            if (received == 0) return static_cast<int>(line.size());
-            if (received < 0) return -1;
         }
-        // Deciphered one byte at a time, as each byte decides where the line ends.
-        char byte = m_readAhead[m_readAheadPos++];
-        if (m_pCipher != nullptr && m_pCipher->mode != CipherNone) Decipher(&byte, 1);
+        char byte = 0;
+        int received = Receive(&byte, 1);
+        if (received == 0) return static_cast<int>(line.size());
+        if (received < 0) return -1;
         if (byte == '\n' && !line.empty() && line.back() == '\r') {
             line.pop_back();
             return static_cast<int>(line.size());
@@ -325,21 +293,20 @@ int CTcpSocket::ReadLineWithin(std::string& line, int capacity, std::chrono::mil
 int CTcpSocket::ReceiveLoop(char* buffer, int size, int seconds, int piece, int report) {
     m_clock.Sleep(std::chrono::milliseconds(1000));
     const Deadline deadline = DeadlineIn(std::chrono::seconds(seconds));
-    // Bytes a line read fetched ahead come first, as one piece.
-    int total = TakeReadAhead(buffer, size);
-    if (total > 0 && report == 1) {
-        PostToWindowByCaption(m_ui, kCommProgressCaption, WM_PRG_STEP, total);
-    }
+    int total = 0;
     while (total < size) {
         int ready = WaitReadable(deadline);
         if (ready < 0) return -1;
         if (ready == 0) break;
         int want = size - total;
         if (piece > 0 && want > piece) want = piece;
-        int received = ReceiveRaw(buffer + total, want);
+        ssize_t received;
+        do {
+            received = recv(m_hSocket, buffer + total, static_cast<std::size_t>(want), 0);
+        } while (received < 0 && errno == EINTR);
         if (received == 0) break;
         if (received < 0) return -1;
-        total += received;
+        total += static_cast<int>(received);
         if (report == 1) PostToWindowByCaption(m_ui, kCommProgressCaption, WM_PRG_STEP, total);
     }
     return total;
@@ -426,7 +393,6 @@ int CTcpSocket::Close() {
     close(m_hSocket);
     m_hSocket = -1;
     m_peer = sockaddr_in{};
-    DropReadAhead();
     return 1;
 }
 
@@ -434,7 +400,6 @@ int CTcpSocket::Detach() {
     int handle = m_hSocket;
     m_hSocket = -1;
     m_peer = sockaddr_in{};
-    DropReadAhead();
     return handle;
 }
 

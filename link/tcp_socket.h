@@ -55,7 +55,6 @@ using HelperStarter = std::function<bool(const std::vector<std::string>&)>;
 constexpr int kSocketTypeStream = 1;         // SOCK_STREAM, the only type used
 constexpr std::size_t kMaxConnectHost = 45;  // longest host text Connect accepts
 constexpr int kBulkPiece = 1024;             // bytes per receive or send of a bulk transfer
-constexpr int kReadAheadSize = 4096;         // bytes a line read asks for at once
 constexpr int kDefaultAcceptWaitSeconds = 30;
 constexpr int kConnectWaitSeconds = 20;  // longest wait for a connect to be answered
 constexpr int kDefaultSendSeconds = 60;  // longest a send may take unless SetSendTimeout says
@@ -93,10 +92,9 @@ class CTcpSocket {
     // One receive of up to size bytes, deciphered (over size bytes) unless the mode is
     // CipherNone. Bytes received, 0 when the peer closed, negative on error.
     int Receive(char* buffer, int size);
-    // Reads a line, deciphered byte by byte; bytes received beyond it are kept for the
-    // next read (Close, Attach and Detach drop them). The line ends with CR LF (neither stored),
-    // when the peer closes, or when capacity - 1 characters are stored (the rest stays for the next
-    // call). With timeoutSeconds given, the whole line must arrive within that many seconds (0 or
+    // Reads a line byte by byte. The line ends with CR LF (neither stored), when the peer
+    // closes, or when capacity - 1 characters are stored (the rest stays for the next call).
+    // With timeoutSeconds given, the whole line must arrive within that many seconds (0 or
     // less: no limit); running out sets *timeoutSeconds to -1 and returns -1. Returns the
     // characters stored, or -1 on an error.
     int ReadLine(std::string& line, int capacity, int* timeoutSeconds = nullptr);
@@ -152,14 +150,6 @@ class CTcpSocket {
     // Sends all bytes by the deadline. The bytes sent, or negative on an error.
     int SendUntil(const char* data, int len, Deadline deadline);
     int ReceiveLoop(char* buffer, int size, int seconds, int piece, int report);
-    // One recv into the buffer, repeated when interrupted; its result.
-    int ReceiveRaw(char* buffer, int size);
-    // Moves up to size bytes fetched ahead by a line read (still as received) into the
-    // buffer; the count moved.
-    int TakeReadAhead(char* buffer, int size);
-    // One recv of up to kReadAheadSize bytes into the empty read-ahead; its result.
-    int FillReadAhead();
-    void DropReadAhead();
     void Decipher(char* buffer, int size);
     int AcceptInto(CTcpSocket& out);
 
@@ -172,10 +162,6 @@ class CTcpSocket {
     CipherContext* m_pCipher = nullptr;
     HelperStarter m_startHelper;
     int m_nSendSeconds = kDefaultSendSeconds;
-    // Bytes received by a line read beyond its line end, kept as received (not deciphered)
-    // for the next read of any kind.
-    std::vector<char> m_readAhead;
-    std::size_t m_readAheadPos = 0;
 };
 
 // The socket library needs no start-up or clean-up here; both succeed.
