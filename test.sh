@@ -12,12 +12,44 @@ vornex_install_browser_test_modules
 
 jobs=$(nproc 2>/dev/null || echo 2)
 
+# Every build compiles through ccache (CMakeLists.txt); paths inside this tree hash relative to
+# the build folder, so a fresh clone elsewhere (CI right after a session) reuses the objects.
+export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=true
+export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-40G}
+
+# Each phase's wall time, printed at the end whether the run passed or not.
+phase_names=()
+phase_seconds=()
+phase_started=$SECONDS
+phase_name="install"
+next_phase() {
+    phase_names+=("$phase_name")
+    phase_seconds+=($((SECONDS - phase_started)))
+    phase_name=$1
+    phase_started=$SECONDS
+}
+print_phases() {
+    local status=$?
+    next_phase ""
+    echo "== phase times"
+    local i
+    for i in "${!phase_names[@]}"; do
+        printf '%-28s %4d min %02d s\n' "${phase_names[$i]}" $((phase_seconds[i] / 60)) \
+            $((phase_seconds[i] % 60))
+    done
+    printf '%-28s %4d min %02d s\n' "total" $((SECONDS / 60)) $((SECONDS % 60))
+    return $status
+}
+trap print_phases EXIT
+
 build_and_test() {
     local dir=$1
     shift
+    next_phase "$dir: build"
     echo "== $dir: configure and build"
     cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORNEX_WERROR=ON "$@" >/dev/null
     cmake --build "$dir" -j "$jobs"
+    next_phase "$dir: tests"
     echo "== $dir: tests"
     ctest --test-dir "$dir" -j "$jobs" --output-on-failure "${CTEST_EXTRA[@]}"
 }
@@ -28,6 +60,7 @@ CTEST_EXTRA=()
 build_and_test build -DBUILD_TESTING=ON -DVORNEX_WITH_GUI=ON -DVORNEX_BUILD_BENCH=ON
 # The build a user or a packager makes (Release, the programs alone), here with warnings as
 # errors, so that a warning only the optimiser brings out is caught before it reaches them.
+next_phase "build-release: build"
 echo "== build-release: configure and build"
 cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DVORNEX_WERROR=ON -DBUILD_TESTING=OFF \
     -DVORNEX_BUILD_BENCH=OFF -DVORNEX_WITH_GUI=ON >/dev/null

@@ -6,7 +6,7 @@ VORNEX_BUILD_PACKAGES=(build-essential cmake pkg-config libxml2-dev libicu-dev l
 # The fuzz targets: clang with its sanitizer and libFuzzer run-time, llvm-symbolizer for reports.
 VORNEX_FUZZ_PACKAGES=(clang libclang-rt-14-dev llvm)
 VORNEX_TEST_PACKAGES=("${VORNEX_BUILD_PACKAGES[@]}" libgtest-dev libgmock-dev libbenchmark-dev
-    xvfb xauth chromium firefox-esr dpkg-dev desktop-file-utils lintian appstream
+    ccache xvfb xauth chromium firefox-esr dpkg-dev desktop-file-utils lintian appstream
     dbus at-spi2-core python3-pyatspi
     "${VORNEX_FUZZ_PACKAGES[@]}")
 
