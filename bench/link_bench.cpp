@@ -4,7 +4,9 @@
 // the CPU time of the whole process, every thread counted ("CPU"). The read also names the
 // share of its wall time spent in fsync (the work and temporary files are each made durable
 // before they replace the old ones): fsync_ms and fsync_calls per read, fsync_share of the
-// wall time. The executable is linked with --wrap=fsync for that count.
+// wall time. It also counts the receives (recv calls) of the process per read, the tool's and the
+// simulated main unit's together: recv_calls. The executable is linked with --wrap=fsync and
+// --wrap=recv for those counts.
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
 #include <netinet/in.h>
@@ -33,6 +35,7 @@
 // Every fsync of the process goes through here (the linker's --wrap), timed.
 std::atomic<long long> g_fsyncNanoseconds{0};
 std::atomic<long long> g_fsyncCalls{0};
+std::atomic<long long> g_recvCalls{0};
 extern "C" int __real_fsync(int fd);
 extern "C" int __wrap_fsync(int fd) {
     auto start = std::chrono::steady_clock::now();
@@ -42,6 +45,13 @@ extern "C" int __wrap_fsync(int fd) {
                               .count();
     ++g_fsyncCalls;
     return result;
+}
+
+// Every recv of the process goes through here too, counted.
+extern "C" ssize_t __real_recv(int fd, void* buffer, size_t size, int flags);
+extern "C" ssize_t __wrap_recv(int fd, void* buffer, size_t size, int flags) {
+    ++g_recvCalls;
+    return __real_recv(fd, buffer, size, flags);
 }
 
 namespace {
@@ -112,6 +122,7 @@ void BM_PhoneBookReadAgainstSimulatedMainUnit(benchmark::State& state) {
 
     g_fsyncNanoseconds = 0;
     g_fsyncCalls = 0;
+    g_recvCalls = 0;
     auto wallStart = std::chrono::steady_clock::now();
     for (auto _ : state) {
         if (link.ReadPhoneBook() != 0) {
@@ -126,6 +137,8 @@ void BM_PhoneBookReadAgainstSimulatedMainUnit(benchmark::State& state) {
     state.counters["fsync_ms"] = benchmark::Counter(fsyncMs, benchmark::Counter::kAvgIterations);
     state.counters["fsync_calls"] = benchmark::Counter(static_cast<double>(g_fsyncCalls.load()),
                                                        benchmark::Counter::kAvgIterations);
+    state.counters["recv_calls"] = benchmark::Counter(static_cast<double>(g_recvCalls.load()),
+                                                      benchmark::Counter::kAvgIterations);
     state.counters["fsync_share"] = wallMs > 0 ? fsyncMs / wallMs : 0.0;
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
                             static_cast<std::int64_t>(PhoneBookDocumentBytes(simData.Path())));

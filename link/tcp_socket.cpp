@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "platform/failure_reason.h"
@@ -82,10 +83,17 @@ int CTcpSocket::Create(int type) {
     return m_hSocket == -1 ? 0 : 1;
 }
 
-int CTcpSocket::Attach(int handle, int type) {
+int CTcpSocket::Attach(int handle, int type, std::string_view readAhead) {
     if (m_hSocket != -1 || handle < 0) return 0;
     m_hSocket = handle;
     m_nType = type;
+    m_readAheadPos = 0;
+    m_readAheadEnd = 0;
+    if (!readAhead.empty()) {
+        EnsureReadAheadBuffer(readAhead.size());
+        std::memcpy(m_readAhead.get(), readAhead.data(), readAhead.size());
+        m_readAheadEnd = readAhead.size();
+    }
     return 1;
 }
 
@@ -153,6 +161,7 @@ int CTcpSocket::AcceptInto(CTcpSocket& out) {
     if (handle < 0) return 0;
     if (m_nType == kSocketTypeStream) SendWithoutDelay(handle);
     out.m_hSocket = handle;
+    out.DropReadAhead();
     out.m_peer = peer;
     out.m_nType = m_nType;
     return 1;
@@ -241,14 +250,48 @@ void CTcpSocket::Decipher(char* buffer, int size) {
     m_pCipher->cipher->RecvDecrypt(m_pCipher->key, size, buffer, buffer);
 }
 
-int CTcpSocket::Receive(char* buffer, int size) {
-    if (size <= 0) return -1;
+int CTcpSocket::ReceiveRaw(char* buffer, int size) {
     ssize_t received;
     do {
         received = recv(m_hSocket, buffer, static_cast<std::size_t>(size), 0);
     } while (received < 0 && errno == EINTR);
-    if (m_pCipher != nullptr && m_pCipher->mode != CipherNone) Decipher(buffer, size);
     return static_cast<int>(received);
+}
+
+void CTcpSocket::EnsureReadAheadBuffer(std::size_t size) {
+    if (m_readAheadCapacity >= size) return;
+    m_readAheadCapacity = std::max(size, static_cast<std::size_t>(kReadAheadSize));
+    m_readAhead = std::make_unique_for_overwrite<char[]>(m_readAheadCapacity);
+}
+
+int CTcpSocket::TakeReadAhead(char* buffer, int size) {
+    if (size <= 0 || m_readAheadPos == m_readAheadEnd) return 0;
+    std::size_t count = std::min(static_cast<std::size_t>(size), m_readAheadEnd - m_readAheadPos);
+    std::memcpy(buffer, m_readAhead.get() + m_readAheadPos, count);
+    m_readAheadPos += count;
+    return static_cast<int>(count);
+}
+
+int CTcpSocket::FillReadAhead() {
+    EnsureReadAheadBuffer(kReadAheadSize);
+    m_readAheadPos = 0;
+    m_readAheadEnd = 0;
+    int received = ReceiveRaw(m_readAhead.get(), kReadAheadSize);
+    if (received > 0) m_readAheadEnd = static_cast<std::size_t>(received);
+    return received;
+}
+
+void CTcpSocket::DropReadAhead() {
+    m_readAheadPos = 0;
+    m_readAheadEnd = 0;
+}
+
+int CTcpSocket::Receive(char* buffer, int size) {
+    if (size <= 0) return -1;
+    int received = TakeReadAhead(buffer, size);
+    if (received == 0) received = ReceiveRaw(buffer, size);
+    if (m_pCipher != nullptr && m_pCipher->mode != CipherNone) Decipher(buffer, size);
+    return received;
 }
 
 int CTcpSocket::ReadLine(std::string& line, int capacity, int* timeoutSeconds) {
@@ -269,18 +312,23 @@ int CTcpSocket::ReadLineWithin(std::string& line, int capacity, std::chrono::mil
     const bool waits = limit.count() >= 0;
     const Deadline deadline = DeadlineIn(limit);
     for (;;) {
-        if (waits) {
-            int ready = WaitReadable(deadline);
-            if (ready < 0) return -1;
-            if (ready == 0) {
-                if (timedOut != nullptr) *timedOut = true;
-                return -1;
+        if (m_readAheadPos == m_readAheadEnd) {
+            if (waits) {
+                int ready = WaitReadable(deadline);
+                if (ready < 0) return -1;
+                if (ready == 0) {
+                    if (timedOut != nullptr) *timedOut = true;
+                    return -1;
+                }
             }
+            int received = FillReadAhead();
+            if (received == 0) return static_cast<int>(line.size());
+            if (received < 0) return -1;
         }
-        char byte = 0;
-        int received = Receive(&byte, 1);
-        if (received == 0) return static_cast<int>(line.size());
-        if (received < 0) return -1;
+        // Deciphered one byte at a time, as each byte decides where the line ends; the bytes
+        // after the line stay as received.
+        char byte = m_readAhead[m_readAheadPos++];
+        if (m_pCipher != nullptr && m_pCipher->mode != CipherNone) Decipher(&byte, 1);
         if (byte == '\n' && !line.empty() && line.back() == '\r') {
             line.pop_back();
             return static_cast<int>(line.size());
@@ -293,20 +341,21 @@ int CTcpSocket::ReadLineWithin(std::string& line, int capacity, std::chrono::mil
 int CTcpSocket::ReceiveLoop(char* buffer, int size, int seconds, int piece, int report) {
     m_clock.Sleep(std::chrono::milliseconds(1000));
     const Deadline deadline = DeadlineIn(std::chrono::seconds(seconds));
-    int total = 0;
+    // Bytes a line read fetched ahead come first, as one piece.
+    int total = TakeReadAhead(buffer, size);
+    if (total > 0 && report == 1) {
+        PostToWindowByCaption(m_ui, kCommProgressCaption, WM_PRG_STEP, total);
+    }
     while (total < size) {
         int ready = WaitReadable(deadline);
         if (ready < 0) return -1;
         if (ready == 0) break;
         int want = size - total;
         if (piece > 0 && want > piece) want = piece;
-        ssize_t received;
-        do {
-            received = recv(m_hSocket, buffer + total, static_cast<std::size_t>(want), 0);
-        } while (received < 0 && errno == EINTR);
+        int received = ReceiveRaw(buffer + total, want);
         if (received == 0) break;
         if (received < 0) return -1;
-        total += static_cast<int>(received);
+        total += received;
         if (report == 1) PostToWindowByCaption(m_ui, kCommProgressCaption, WM_PRG_STEP, total);
     }
     return total;
@@ -393,13 +442,21 @@ int CTcpSocket::Close() {
     close(m_hSocket);
     m_hSocket = -1;
     m_peer = sockaddr_in{};
+    DropReadAhead();
     return 1;
 }
 
-int CTcpSocket::Detach() {
+int CTcpSocket::Detach(std::string* readAhead) {
     int handle = m_hSocket;
+    if (readAhead != nullptr) {
+        readAhead->clear();
+        if (m_readAheadPos < m_readAheadEnd) {
+            readAhead->assign(m_readAhead.get() + m_readAheadPos, m_readAheadEnd - m_readAheadPos);
+        }
+    }
     m_hSocket = -1;
     m_peer = sockaddr_in{};
+    DropReadAhead();
     return handle;
 }
 

@@ -25,6 +25,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -55,6 +56,7 @@ using HelperStarter = std::function<bool(const std::vector<std::string>&)>;
 constexpr int kSocketTypeStream = 1;         // SOCK_STREAM, the only type used
 constexpr std::size_t kMaxConnectHost = 45;  // longest host text Connect accepts
 constexpr int kBulkPiece = 1024;             // bytes per receive or send of a bulk transfer
+constexpr int kReadAheadSize = 4096;         // bytes a line read asks for at once
 constexpr int kDefaultAcceptWaitSeconds = 30;
 constexpr int kConnectWaitSeconds = 20;  // longest wait for a connect to be answered
 constexpr int kDefaultSendSeconds = 60;  // longest a send may take unless SetSendTimeout says
@@ -69,7 +71,8 @@ class CTcpSocket {
     // Opens a socket of the type; 0 without change when the object already holds one.
     int Create(int type);
     // Takes over a connected socket handle (a socket pair in tests, say); 0 when one is held.
-    int Attach(int handle, int type = kSocketTypeStream);
+    // readAhead: bytes already received from it (as Detach hands them out), read first.
+    int Attach(int handle, int type = kSocketTypeStream, std::string_view readAhead = {});
     // SO_REUSEADDR, bind to the address and port, listen. Bind and listen failures show a
     // message owned by the owner window (an address that is not dotted IPv4 fails the bind).
     int BindListen(const ListenParams& params);
@@ -89,11 +92,14 @@ class CTcpSocket {
     // 45 characters fails at once, without any network activity.
     int Connect(std::string_view host, int port);
 
-    // One receive of up to size bytes, deciphered (over size bytes) unless the mode is
-    // CipherNone. Bytes received, 0 when the peer closed, negative on error.
+    // One receive of up to size bytes (bytes a line read received ahead are taken first, with
+    // no receive), deciphered (over size bytes) unless the mode is CipherNone. Bytes received,
+    // 0 when the peer closed, negative on error.
     int Receive(char* buffer, int size);
-    // Reads a line byte by byte. The line ends with CR LF (neither stored), when the peer
-    // closes, or when capacity - 1 characters are stored (the rest stays for the next call).
+    // Reads a line, receiving up to 4096 bytes at once and deciphering byte by byte; bytes
+    // received beyond the line stay, as received, for the next read of any kind. The line ends
+    // with CR LF (neither stored), when the peer closes, or when capacity - 1 characters are
+    // stored (the rest stays for the next call).
     // With timeoutSeconds given, the whole line must arrive within that many seconds (0 or
     // less: no limit); running out sets *timeoutSeconds to -1 and returns -1. Returns the
     // characters stored, or -1 on an error.
@@ -123,8 +129,10 @@ class CTcpSocket {
     void SetSendTimeout(int seconds) { m_nSendSeconds = seconds; }
     // Shuts down and closes; always 1.
     int Close();
-    // Gives up the handle without closing it (the caller owns it); -1 when idle.
-    int Detach();
+    // Gives up the handle without closing it (the caller owns it); -1 when idle. Bytes a line
+    // read received ahead and no read has taken yet go to *readAhead (for Attach); without it
+    // they are dropped.
+    int Detach(std::string* readAhead = nullptr);
 
     // Local IPv4 address as dotted text; empty when it cannot be read.
     std::string OwnAddress() const;
@@ -150,6 +158,14 @@ class CTcpSocket {
     // Sends all bytes by the deadline. The bytes sent, or negative on an error.
     int SendUntil(const char* data, int len, Deadline deadline);
     int ReceiveLoop(char* buffer, int size, int seconds, int piece, int report);
+    // One recv into the buffer, repeated when interrupted; its result.
+    int ReceiveRaw(char* buffer, int size);
+    void EnsureReadAheadBuffer(std::size_t size);
+    // Moves up to size bytes received ahead (still as received) into the buffer; the count.
+    int TakeReadAhead(char* buffer, int size);
+    // One recv of up to kReadAheadSize bytes into the emptied read-ahead; its result.
+    int FillReadAhead();
+    void DropReadAhead();
     void Decipher(char* buffer, int size);
     int AcceptInto(CTcpSocket& out);
 
@@ -162,6 +178,12 @@ class CTcpSocket {
     CipherContext* m_pCipher = nullptr;
     HelperStarter m_startHelper;
     int m_nSendSeconds = kDefaultSendSeconds;
+    // Bytes received by a line read beyond its line end, kept as received (not deciphered)
+    // for the next read: [m_readAheadPos, m_readAheadEnd) of the buffer.
+    std::unique_ptr<char[]> m_readAhead;
+    std::size_t m_readAheadCapacity = 0;
+    std::size_t m_readAheadPos = 0;
+    std::size_t m_readAheadEnd = 0;
 };
 
 // The socket library needs no start-up or clean-up here; both succeed.

@@ -301,6 +301,87 @@ TEST_F(SocketPairTest, CipherModesDecideWhichDirectionsPassTheCipher) {
     EXPECT_EQ(cipher.UnknownKeyCalls(), 0);
 }
 
+TEST_F(SocketPairTest, BytesReceivedAheadOfALineGoToTheReadsAfterIt) {
+    CKeystreamCipher cipher;
+    CKeystreamCipher peerCipher;
+    CipherKeyArea area{};
+    CipherContext context{&cipher, cipher.KeyCreate(area), CipherReceiveOnly};
+    CipherKeyHandle peerKey = peerCipher.KeyImport(area);
+    socket.SetCipher(&context);
+    auto peerEncipher = [&](std::string bytes) {
+        peerCipher.SendEncrypt(peerKey, static_cast<int>(bytes.size()), bytes.data(), bytes.data());
+        return bytes;
+    };
+
+    // Status line, headers, body and the next line in one write: each read takes its own
+    // bytes, deciphered in order, and a line already received needs no wait.
+    PeerWrite(peerEncipher("HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\n0123456789next\r\n"));
+    std::string line;
+    int timeout = 1;
+    ASSERT_EQ(socket.ReadLine(line, 1024, &timeout), 15);
+    EXPECT_EQ(line, "HTTP/1.1 200 OK");
+    ASSERT_EQ(socket.ReadLine(line, 1024, &timeout), 18);
+    EXPECT_EQ(line, "Content-Length: 10");
+    EXPECT_EQ(socket.ReadLine(line, 1024, &timeout), 0);
+    std::vector<char> body(10);
+    ASSERT_EQ(socket.ReceiveAll(body.data(), 10, 1), 10);
+    EXPECT_EQ(std::string(body.begin(), body.end()), "0123456789");
+    ASSERT_EQ(socket.ReadLine(line, 1024, &timeout), 4);
+    EXPECT_EQ(line, "next");
+    EXPECT_EQ(timeout, 1);
+
+    // A bulk body behind a line: the bytes received ahead, then the rest from the socket.
+    WindowHandle progress = ui.AddWindow(std::string(kCommProgressCaption));
+    std::string big(6000, '\0');
+    for (std::size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>('a' + i % 26);
+    std::thread writer([&] { PeerWrite(peerEncipher("line\r\n" + big)); });
+    ASSERT_EQ(socket.ReadLine(line, 1024, &timeout), 4);
+    EXPECT_EQ(line, "line");
+    std::vector<char> buffer(big.size());
+    ASSERT_EQ(socket.ReceiveBulk(buffer.data(), static_cast<int>(big.size()), 5, 1),
+              static_cast<int>(big.size()));
+    writer.join();
+    EXPECT_EQ(std::string(buffer.begin(), buffer.end()), big);
+    ASSERT_FALSE(ui.PostsTo(progress).empty());
+    EXPECT_EQ(ui.PostsTo(progress).back().argument, 6000);
+
+    // One receive behind a line takes the bytes received ahead.
+    PeerWrite(peerEncipher("x\r\nyz"));
+    ASSERT_EQ(socket.ReadLine(line, 1024, &timeout), 1);
+    char two[2];
+    EXPECT_EQ(socket.Receive(two, 2), 2);
+    EXPECT_EQ(std::string(two, 2), "yz");
+    EXPECT_EQ(cipher.UnknownKeyCalls(), 0);
+}
+
+TEST_F(SocketPairTest, BytesReceivedAheadGoWithTheHandleToItsNextOwner) {
+    PeerWrite("first\r\nsecond\r\nthi");
+    std::string line;
+    ASSERT_EQ(socket.ReadLine(line, 1024), 5);
+    std::string pending;
+    int handle = socket.Detach(&pending);
+    ASSERT_GE(handle, 0);
+    EXPECT_EQ(pending, "second\r\nthi");
+
+    CTcpSocket next(ui, clock);
+    ASSERT_EQ(next.Attach(handle, kSocketTypeStream, pending), 1);
+    PeerWrite("rd\r\n");
+    int timeout = 5;
+    ASSERT_EQ(next.ReadLine(line, 1024, &timeout), 6);
+    EXPECT_EQ(line, "second");
+    ASSERT_EQ(next.ReadLine(line, 1024, &timeout), 5);
+    EXPECT_EQ(line, "third");
+
+    // The socket given up reads nothing of the old connection once it holds a new one.
+    int ends[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends), 0);
+    ASSERT_EQ(socket.Attach(ends[0]), 1);
+    ASSERT_EQ(write(ends[1], "fresh\r\n", 7), 7);
+    ASSERT_EQ(socket.ReadLine(line, 1024, &timeout), 5);
+    EXPECT_EQ(line, "fresh");
+    close(ends[1]);
+}
+
 TEST(TcpSocket, CreateCloseAndConnectLimits) {
     CRecordingUiPort ui;
     FakeClock clock;
