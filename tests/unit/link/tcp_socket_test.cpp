@@ -249,23 +249,34 @@ TEST_F(SocketPairTest, BulkTransfersGoInPiecesAndReportProgress) {
     EXPECT_EQ(ui.PostsTo(progress).size(), 5u);
 }
 
-TEST_F(SocketPairTest, CipherModesDecideWhichDirectionsPassTheCipher) {
+namespace {
+
+// The socket with the keystream cipher in CipherReceiveOnly, and the peer's side of it.
+class CipheredSocketPairTest : public SocketPairTest {
+  protected:
+    void SetUp() override {
+        SocketPairTest::SetUp();
+        socket.SetCipher(&context);
+    }
+    std::string peerEncipher(std::string bytes) {
+        peerCipher.SendEncrypt(peerKey, static_cast<int>(bytes.size()), bytes.data(), bytes.data());
+        return bytes;
+    }
+    std::string peerDecipher(std::string bytes) {
+        peerCipher.RecvDecrypt(peerKey, static_cast<int>(bytes.size()), bytes.data(), bytes.data());
+        return bytes;
+    }
+
     CKeystreamCipher cipher;
     CKeystreamCipher peerCipher;
     CipherKeyArea area{};
     CipherContext context{&cipher, cipher.KeyCreate(area), CipherReceiveOnly};
     CipherKeyHandle peerKey = peerCipher.KeyImport(area);
-    socket.SetCipher(&context);
+};
 
-    auto peerEncipher = [&](std::string bytes) {
-        peerCipher.SendEncrypt(peerKey, static_cast<int>(bytes.size()), bytes.data(), bytes.data());
-        return bytes;
-    };
-    auto peerDecipher = [&](std::string bytes) {
-        peerCipher.RecvDecrypt(peerKey, static_cast<int>(bytes.size()), bytes.data(), bytes.data());
-        return bytes;
-    };
+}  // namespace
 
+TEST_F(CipheredSocketPairTest, CipherModesDecideWhichDirectionsPassTheCipher) {
     // Receive-only: the request goes out plain, the answer line is deciphered byte by byte.
     EXPECT_EQ(socket.SendLine("GET /connection.xml HTTP/1.1"), 30);
     EXPECT_EQ(PeerRead(30), "GET /connection.xml HTTP/1.1\r\n");
@@ -301,18 +312,7 @@ TEST_F(SocketPairTest, CipherModesDecideWhichDirectionsPassTheCipher) {
     EXPECT_EQ(cipher.UnknownKeyCalls(), 0);
 }
 
-TEST_F(SocketPairTest, BytesReceivedAheadOfALineGoToTheReadsAfterIt) {
-    CKeystreamCipher cipher;
-    CKeystreamCipher peerCipher;
-    CipherKeyArea area{};
-    CipherContext context{&cipher, cipher.KeyCreate(area), CipherReceiveOnly};
-    CipherKeyHandle peerKey = peerCipher.KeyImport(area);
-    socket.SetCipher(&context);
-    auto peerEncipher = [&](std::string bytes) {
-        peerCipher.SendEncrypt(peerKey, static_cast<int>(bytes.size()), bytes.data(), bytes.data());
-        return bytes;
-    };
-
+TEST_F(CipheredSocketPairTest, BytesReceivedAheadOfALineGoToTheReadsAfterIt) {
     // Status line, headers, body and the next line in one write: each read takes its own
     // bytes, deciphered in order, and a line already received needs no wait.
     PeerWrite(peerEncipher("HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\n0123456789next\r\n"));
