@@ -1,6 +1,7 @@
 // Record files and the duplicate rule over a full phone book, each beside a baseline that moves
 // the same bytes without the phone book's rules: a plain write and read of a file of the same
-// size, and a plain scan of the speed-dial table.
+// size, and a plain scan of the speed-dial table. Then the scaling line of the record file read
+// over tables of 1,000 to 10,000 entries in use.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -9,6 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -168,9 +171,103 @@ void BM_PlainScan(benchmark::State& state) {
 }
 BENCHMARK(BM_PlainScan)->Unit(benchmark::kMicrosecond);
 
+// The time each further entry costs: record file reads of tables with 1,000, 2,500, 5,000 and
+// 10,000 entries in use, every usage list full (30 members each among the first 600 numbers).
+constexpr int kScalingSizes[] = {1000, 2500, 5000, 10000};
+
+std::string ScalingFileName(int entries) { return "scaling-" + std::to_string(entries) + ".txt"; }
+
+// Writes the table of `entries` entries in use; CommittedBank holds it afterwards.
+void WriteScalingFile(int entries) {
+    SetStartUpPhoneBook();
+    EmptyUsageGroupList();
+    for (int number = 0; number < entries; ++number) {
+        const int usage =
+            number < 20 * kUsageGroupMembers ? kFirstGroupUsage + number / kUsageGroupMembers : 1;
+        PutSpeedDial(number, FullBookRecord(number, usage));
+    }
+    FakeClock clock;
+    WriteRecordFileAt(Scratch().Path(), ScalingFileName(entries), kRecordFileSpeedDial, 0, clock);
+}
+
+void BM_ReadRecordFileOf(benchmark::State& state) {
+    const int entries = static_cast<int>(state.range(0));
+    WriteScalingFile(entries);
+    const std::string name = ScalingFileName(entries);
+    for (auto _ : state) {
+        if (ReadRecordFileAt(Scratch().Path(), name, kRecordFileSpeedDial, 0) != 0) {
+            state.SkipWithError("read failed");
+        }
+    }
+    int members = 0;
+    for (const UsageGroup& group : UsageGroupList) members += group.Count;
+    state.counters["list_members"] = members;
+}
+// Last of all: it leaves CommittedBank holding the last table it wrote.
+BENCHMARK(BM_ReadRecordFileOf)
+    ->Arg(kScalingSizes[0])
+    ->Arg(kScalingSizes[1])
+    ->Arg(kScalingSizes[2])
+    ->Arg(kScalingSizes[3])
+    ->Unit(benchmark::kMillisecond);
+
+// The paired figures, then the scaling line: the CPU time each further entry costs between
+// successive sizes, the largest step beside the smallest, and the fixed cost apart (the time
+// of the smallest table less its entries at the first step's cost).
+class CScalingReporter : public CPairedReporter {
+  public:
+    using CPairedReporter::CPairedReporter;
+
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs) {
+            if (run.error_occurred || run.run_name.function_name != "BM_ReadRecordFileOf") continue;
+            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            if (run.run_type == Run::RT_Aggregate && !median) continue;
+            const int entries = std::atoi(run.run_name.args.c_str());
+            if (m_cpuMs.count(entries) != 0 && !median) continue;
+            m_cpuMs[entries] =
+                run.GetAdjustedCPUTime() / benchmark::GetTimeUnitMultiplier(run.time_unit) * 1e3;
+        }
+        CPairedReporter::ReportRuns(runs);
+    }
+
+    void Finalize() override {
+        CPairedReporter::Finalize();
+        if (m_cpuMs.size() != std::size(kScalingSizes)) return;
+        std::printf("\nrecord file read, CPU per further entry (us):");
+        double smallest = 0;
+        double largest = 0;
+        double first = 0;
+        for (std::size_t i = 1; i < std::size(kScalingSizes); ++i) {
+            const int from = kScalingSizes[i - 1];
+            const int to = kScalingSizes[i];
+            const double perEntryUs = (m_cpuMs[to] - m_cpuMs[from]) * 1e3 / (to - from);
+            std::printf("  %d->%d: %.3f", from, to, perEntryUs);
+            if (i == 1) first = perEntryUs;
+            smallest = i == 1 ? perEntryUs : std::min(smallest, perEntryUs);
+            largest = i == 1 ? perEntryUs : std::max(largest, perEntryUs);
+        }
+        const double spread = smallest > 0 ? largest / smallest : 0;
+        const double fixedMs = m_cpuMs[kScalingSizes[0]] - first * kScalingSizes[0] / 1e3;
+        std::printf("\n  largest step / smallest %.2fx  <= 1.5x: %s;  fixed cost %.3f ms\n", spread,
+                    smallest > 0 && spread <= 1.5 ? "reached" : "not reached", fixedMs);
+        std::fflush(stdout);
+    }
+
+  private:
+    std::map<int, double> m_cpuMs;
+};
+
 }  // namespace
 
-VORNEX_PAIRED_BENCHMARK_MAIN({
-    {"BM_ReadRecordFile", "BM_PlainReadSplit", 10.0, "record file read / read+split"},
-    {"BM_WriteRecordFile", "BM_PlainWriteSynced", 1.5, "record file write / write+fsync"},
-});
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    CScalingReporter reporter(std::vector<PairedFigure>{
+        {"BM_ReadRecordFile", "BM_PlainReadSplit", 10.0, "record file read / read+split"},
+        {"BM_WriteRecordFile", "BM_PlainWriteSynced", 1.5, "record file write / write+fsync"},
+    });
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}

@@ -13,7 +13,8 @@ bool LoadPhoneBook(const std::filesystem::path& path, int kind, UiPort& ui) {
 }
 
 bool LoadNamedPhoneBook(const std::filesystem::path& path, int kind, CConsoleUiPort& ui) {
-    if (LoadPhoneBook(path, kind, ui)) return true;
+    // Convert and dump read CommittedBank alone: the editor's banks are left untouched.
+    if (CheckChosenFileForLoad(path, ui) && LoadLocalFile(path, kind, ui)) return true;
     ui.Note("nothing loaded from " + path.string());
     return false;
 }

@@ -11,5 +11,7 @@ class CConsoleUiPort;
 // kLocalFileExtension) and copies it into the working banks. True when loaded.
 bool LoadPhoneBook(const std::filesystem::path& path, int kind, UiPort& ui);
 
-// The same load for a command: a file that cannot be loaded is named after the tool's message.
+// The same load into CommittedBank alone, for a command that reads nothing else (convert, dump):
+// the working banks are not copied. A file that cannot be loaded is named after the tool's
+// message.
 bool LoadNamedPhoneBook(const std::filesystem::path& path, int kind, CConsoleUiPort& ui);

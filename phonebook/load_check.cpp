@@ -17,6 +17,7 @@
 #include "phonebook/record_parse.h"
 #include "phonebook/speed_dial.h"
 #include "phonebook/usage_group_list.h"
+#include "platform/cleared_memory.h"
 #include "platform/text_encoding.h"
 
 namespace {
@@ -92,6 +93,9 @@ std::string_view NextNumberedLine(std::string_view text, std::size_t pos) {
 class CFileLines {
   public:
     explicit CFileLines(std::string_view bytes) {
+        m_lines.reserve(static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n') +
+                                                 std::count(bytes.begin(), bytes.end(), '\r')) +
+                        1);
         std::size_t start = 0;
         for (std::size_t i = 0; i <= bytes.size(); ++i) {
             if (i < bytes.size() && bytes[i] != '\r' && bytes[i] != '\n') continue;
@@ -332,7 +336,9 @@ void CChecker::ReportDuplicates(const PhoneBookBank& scratch) {
 
 void CChecker::CheckSpeedDial(std::string_view text) {
     CUsageListsGuard lists;
-    auto scratch = std::make_unique<PhoneBookBank>();
+    // Zero without writing its pages: only the entries the text puts are ever touched.
+    auto scratch = std::make_unique_for_overwrite<PhoneBookBank>();
+    ClearMemory(scratch.get(), sizeof(PhoneBookBank));
     m_stored.reserve(kSpeedDialCount);
     std::size_t pos = 0;
     NextRecordLine(text, pos);  // the column line

@@ -4,15 +4,16 @@
 
 #include "phonebook/extension_directory.h"
 #include "phonebook/fixed_field.h"
+#include "platform/cleared_memory.h"
 
 PhoneBookBank CommittedBank;
 PhoneBookBank WorkingBank;
 PhoneBookBank StagingBank;
 
 void SetStartUpPhoneBook() {
+    // Cleared without writing their pages: a bank costs memory once it is written.
     for (PhoneBookBank* bank : {&CommittedBank, &WorkingBank, &StagingBank}) {
-        bank->SpeedDial.fill(SpeedDialEntry{});
-        bank->Extension.fill(ExtensionEntry{});
+        ClearMemory(bank, sizeof *bank);
     }
     for (int position : ExtensionPositions()) {
         if (position > 312) continue;  // 601-604 start empty

@@ -33,11 +33,14 @@ std::string_view NextRecordLine(std::string_view text, std::size_t& pos) {
 }
 
 RecordLineFields::RecordLineFields(std::string_view line) {
+    // One pass over the bytes; the lines are short, so no library search per field.
+    const char* const data = line.data();
+    const std::size_t size = line.size();
     std::size_t start = 0;
-    for (std::size_t i = 0; i <= line.size(); ++i) {
-        if (i < line.size() && line[i] != ',') continue;
-        Field[Count++] = line.substr(start, i - start);
-        if (Count == Field.size() || i == line.size()) break;
+    for (std::size_t i = 0;; ++i) {
+        if (i < size && data[i] != ',') continue;
+        Field[Count++] = std::string_view(data + start, i - start);
+        if (i == size || Count == Field.size()) break;
         start = i + 1;
     }
 }

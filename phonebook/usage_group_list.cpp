@@ -6,56 +6,70 @@
 #include "phonebook/fixed_field.h"
 #include "phonebook/phone_book_bank.h"
 
-namespace {
+static_assert(kIndexedGroupNumbers >= kSpeedDialCount, "every speed-dial number is indexed");
+static_assert(kUsageGroupCount * kUsageGroupMembers <= INT16_MAX, "a place fits the index");
 
-std::array<UsageGroup, kLastGroupUsage - kFirstGroupUsage + 1> EmptyLists() {
-    std::array<UsageGroup, kLastGroupUsage - kFirstGroupUsage + 1> lists{};
-    for (UsageGroup& group : lists) group.Members.fill(-1);
-    return lists;
+CUsageGroupLists UsageGroupList;
+
+CUsageGroupLists::CUsageGroupLists() { Empty(); }
+
+void CUsageGroupLists::Empty() {
+    for (UsageGroup& group : m_lists) {
+        group.Members.fill(-1);
+        group.Count = 0;
+    }
+    m_placeOf.fill(-1);
 }
 
-UsageGroup* GroupOf(int usage) {
-    if (usage < kFirstGroupUsage || usage > kLastGroupUsage) return nullptr;
-    return &UsageGroupList[static_cast<std::size_t>(usage - kFirstGroupUsage)];
-}
-
-void RemoveFrom(UsageGroup& group, int number) {
-    if (group.Count <= 0) return;
-    for (std::int32_t& member : group.Members) {
-        if (member == number) {
-            member = -1;
-            --group.Count;
+int CUsageGroupLists::PlaceOf(int number) const {
+    if (number < 0) return -1;
+    if (number < kIndexedGroupNumbers) return m_placeOf[static_cast<std::size_t>(number)];
+    // Beyond the index (no speed-dial number is): the lists themselves are searched.
+    for (std::size_t list = 0; list < m_lists.size(); ++list) {
+        const auto& members = m_lists[list].Members;
+        auto found = std::find(members.begin(), members.end(), number);
+        if (found != members.end()) {
+            return static_cast<int>(list) * kUsageGroupMembers +
+                   static_cast<int>(found - members.begin());
         }
     }
+    return -1;
 }
 
-}  // namespace
-
-std::array<UsageGroup, kLastGroupUsage - kFirstGroupUsage + 1> UsageGroupList = EmptyLists();
-
-void EmptyUsageGroupList() { UsageGroupList = EmptyLists(); }
+void EmptyUsageGroupList() { UsageGroupList.Empty(); }
 
 void RemoveFromUsageGroups(int number) {
-    for (UsageGroup& group : UsageGroupList) RemoveFrom(group, number);
+    CUsageGroupLists& lists = UsageGroupList;
+    const int place = lists.PlaceOf(number);
+    if (place < 0) return;
+    UsageGroup& group = lists.m_lists[static_cast<std::size_t>(place / kUsageGroupMembers)];
+    group.Members[static_cast<std::size_t>(place % kUsageGroupMembers)] = -1;
+    --group.Count;
+    if (number < kIndexedGroupNumbers) lists.m_placeOf[static_cast<std::size_t>(number)] = -1;
 }
 
 bool IsUsageGroupMember(int usage, int number) {
-    const UsageGroup* group = GroupOf(usage);
-    return group != nullptr &&
-           std::find(group->Members.begin(), group->Members.end(), number) != group->Members.end();
+    if (usage < kFirstGroupUsage || usage > kLastGroupUsage) return false;
+    const int place = UsageGroupList.PlaceOf(number);
+    return place >= 0 && place / kUsageGroupMembers == usage - kFirstGroupUsage;
 }
 
 bool JoinUsageGroup(int usage, int number) {
-    UsageGroup* group = GroupOf(usage);
-    if (group == nullptr || number < 0) return false;
-    if (!IsUsageGroupMember(usage, number)) {
-        auto freePlace = std::find(group->Members.begin(), group->Members.end(), -1);
-        if (group->Count >= kUsageGroupMembers || freePlace == group->Members.end()) return false;
-        *freePlace = number;
-        ++group->Count;
-    }
-    for (UsageGroup& other : UsageGroupList) {
-        if (&other != group) RemoveFrom(other, number);
+    if (usage < kFirstGroupUsage || usage > kLastGroupUsage || number < 0) return false;
+    CUsageGroupLists& lists = UsageGroupList;
+    const int list = usage - kFirstGroupUsage;
+    const int place = lists.PlaceOf(number);
+    if (place >= 0 && place / kUsageGroupMembers == list) return true;
+    UsageGroup& group = lists.m_lists[static_cast<std::size_t>(list)];
+    auto freePlace = std::find(group.Members.begin(), group.Members.end(), -1);
+    if (group.Count >= kUsageGroupMembers || freePlace == group.Members.end()) return false;
+    // Out of its old list first, then into the first free place of the new one.
+    RemoveFromUsageGroups(number);
+    *freePlace = number;
+    ++group.Count;
+    if (number < kIndexedGroupNumbers) {
+        lists.m_placeOf[static_cast<std::size_t>(number)] = static_cast<std::int16_t>(
+            list * kUsageGroupMembers + static_cast<int>(freePlace - group.Members.begin()));
     }
     return true;
 }

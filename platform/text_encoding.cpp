@@ -2,8 +2,11 @@
 
 #include <iconv.h>
 
+#include <array>
+#include <atomic>
 #include <bitset>
 #include <cerrno>
+#include <cstdint>
 #include <mutex>
 
 namespace {
@@ -64,13 +67,49 @@ std::optional<std::string> Cp932ToUtf8(std::string_view cp932) {
     return Convert("UTF-8", "CP932", cp932, false);
 }
 
+namespace {
+
+// What the converter says of each CP932 character, asked once per character and kept for the
+// process: by the byte of a single-byte character or lead * 256 + trail of a double-byte one.
+// CP932 is converted character by character without state, so a text converts exactly when
+// each of its characters does.
+enum : std::uint8_t { kCharacterUnknown = 0, kCharacterConverts = 1, kCharacterRefused = 2 };
+std::array<std::atomic<std::uint8_t>, 65536> g_cp932Characters{};
+
+bool CharacterConverts(std::string_view character) {
+    const auto index = static_cast<std::size_t>(
+        character.size() == 1 ? static_cast<unsigned char>(character[0])
+                              : static_cast<unsigned char>(character[0]) * 256u +
+                                    static_cast<unsigned char>(character[1]));
+    std::atomic<std::uint8_t>& known = g_cp932Characters[index];
+    std::uint8_t state = known.load(std::memory_order_relaxed);
+    if (state == kCharacterUnknown) {
+        thread_local CConverter converter("UTF-8", "CP932");
+        std::string scratch;
+        state =
+            converter.Append(character, false, scratch) ? kCharacterConverts : kCharacterRefused;
+        if (converter.Usable()) known.store(state, std::memory_order_relaxed);
+    }
+    return state == kCharacterConverts;
+}
+
+}  // namespace
+
 bool IsCp932Text(std::string_view cp932) {
-    bool ascii = true;
-    for (char c : cp932) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
-    if (ascii) return true;
-    thread_local CConverter converter("UTF-8", "CP932");
-    std::string scratch;
-    return converter.Append(cp932, false, scratch);
+    const std::size_t size = cp932.size();
+    for (std::size_t i = 0; i < size;) {
+        const auto byte = static_cast<unsigned char>(cp932[i]);
+        if (byte < 0x80) {
+            ++i;
+            continue;
+        }
+        // A lead byte at the very end is a character cut short.
+        const std::size_t length = IsSjisLeadByte(byte) ? 2 : 1;
+        if (i + length > size) return false;
+        if (!CharacterConverts(cp932.substr(i, length))) return false;
+        i += length;
+    }
+    return true;
 }
 
 std::optional<std::string> Utf8ToCp932(std::string_view utf8) {

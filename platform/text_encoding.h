@@ -12,7 +12,7 @@
 std::optional<std::string> Cp932ToUtf8(std::string_view cp932);
 
 // True when Cp932ToUtf8 converts the bytes (ASCII text always does), without making the text:
-// the check of many short values, one converter kept open per thread.
+// a pass over the bytes that asks the converter once per character the process meets.
 bool IsCp932Text(std::string_view cp932);
 
 // UTF-8 to CP932 bytes. nullopt when the text is not valid UTF-8 or has a character that

@@ -59,3 +59,31 @@ TEST(TextEncoding, LeadByteRanges) {
 }
 
 }  // namespace
+
+TEST(TextEncoding, TheCheckOfCp932TextAgreesWithTheConversionForEveryCharacter) {
+    // Every byte alone and every pair of bytes, each asked twice (the second answer is the one
+    // kept from the first), then the same characters inside a longer text.
+    std::string refusedPair;
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int first = 0; first < 256; ++first) {
+            const std::string one(1, static_cast<char>(first));
+            ASSERT_EQ(IsCp932Text(one), Cp932ToUtf8(one).has_value()) << first;
+            for (int second = 0; second < 256; ++second) {
+                const std::string two = one + static_cast<char>(second);
+                const bool converts = Cp932ToUtf8(two).has_value();
+                ASSERT_EQ(IsCp932Text(two), converts) << first << " " << second;
+                if (!converts && refusedPair.empty() &&
+                    IsSjisLeadByte(static_cast<unsigned char>(first)))
+                    refusedPair = two;
+            }
+        }
+    }
+    ASSERT_FALSE(refusedPair.empty());
+    const std::string good =
+        "AB\x87\x40\xB1"
+        "C\x88\x9F";
+    EXPECT_TRUE(IsCp932Text(good));
+    EXPECT_FALSE(IsCp932Text(good + refusedPair + "x"));
+    EXPECT_FALSE(IsCp932Text(good + "\x88"));  // a lead byte cut off at the end
+    EXPECT_TRUE(IsCp932Text(""));
+}
