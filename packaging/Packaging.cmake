@@ -85,7 +85,7 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION comm)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-# The shared libraries (the toolkit, libxml2, the C++ runtime) are found by dpkg-shlibdeps; the
+# The shared libraries (the toolkit, libxml2, SQLite, the C++ runtime) are found by dpkg-shlibdeps; the
 # Japanese fonts are needed for the windows to be readable.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-noto-cjk")

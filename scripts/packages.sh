@@ -2,7 +2,7 @@
 # missing. Sourced by run.sh and test.sh.
 
 VORNEX_BUILD_PACKAGES=(build-essential cmake pkg-config libxml2-dev libicu-dev libwxgtk3.2-dev
-    libgtk-3-dev librsvg2-bin fonts-noto-cjk)
+    libgtk-3-dev librsvg2-bin fonts-noto-cjk libsqlite3-dev)
 # The fuzz targets: clang with its sanitizer and libFuzzer run-time, llvm-symbolizer for reports.
 VORNEX_FUZZ_PACKAGES=(clang libclang-rt-14-dev llvm)
 VORNEX_TEST_PACKAGES=("${VORNEX_BUILD_PACKAGES[@]}" libgtest-dev libgmock-dev libbenchmark-dev
