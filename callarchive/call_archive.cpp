@@ -6,6 +6,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "callarchive/call_history_file_records.h"
 #include "callarchive/call_identity.h"
 #include "callarchive/sqlite_statement.h"
 #include "phonebook/fixed_field.h"
@@ -138,6 +139,17 @@ bool CCallArchive::Open(const std::filesystem::path& file, std::string& error) {
     return true;
 }
 
+bool CCallArchive::OpenExisting(const std::filesystem::path& file, std::string& error) {
+    std::error_code ec;
+    if (!std::filesystem::exists(file, ec)) {
+        Close();
+        m_file = file;
+        error = file.string() + ": no call-history archive here yet (nothing has been added)";
+        return false;
+    }
+    return Open(file, error);
+}
+
 bool CCallArchive::CreateOrCheckSchema(std::string& error) {
     // Reads only, until the file is known to be an archive or a new, empty database.
     auto identify = [&](std::int64_t& applicationId, std::int64_t& objects, std::int64_t& version) {
@@ -192,9 +204,10 @@ bool CCallArchive::CreateOrCheckSchema(std::string& error) {
                 "it is left as it is";
         return false;
     }
-    const std::string pragmas = "PRAGMA application_id=" + std::to_string(kArchiveApplicationId) +
-                                ";PRAGMA user_version=" + std::to_string(kArchiveSchemaVersion) +
-                                ";";
+    std::string pragmas = "PRAGMA application_id=";
+    pragmas += std::to_string(kArchiveApplicationId);
+    pragmas += ";PRAGMA user_version=";
+    pragmas += std::to_string(kArchiveSchemaVersion);
     if (!Execute(kSchema, error) || !Execute(pragmas.c_str(), error) || !Execute("COMMIT", error)) {
         std::string ignored;
         Execute("ROLLBACK", ignored);
@@ -281,6 +294,24 @@ int CCallArchive::AddRecords(const std::vector<CallHistoryRecord>& records, std:
         return -1;
     }
     return added;
+}
+
+bool CCallArchive::IsArchiveFile(const std::filesystem::path& path) const {
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
+        std::error_code ec;
+        if (std::filesystem::equivalent(path, m_file.string() + suffix, ec)) return true;
+    }
+    return false;
+}
+
+int CCallArchive::AddFile(const std::filesystem::path& file, std::string& error) {
+    if (IsArchiveFile(file)) {
+        error = file.string() + ": is the call-history archive itself, not a call-history file";
+        return -1;
+    }
+    std::vector<CallHistoryRecord> records;
+    if (!ReadCallHistoryFileRecords(file, records, error)) return -1;
+    return AddRecords(records, error);
 }
 
 long long CCallArchive::RecordCount(std::string& error) {

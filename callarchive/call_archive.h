@@ -61,6 +61,8 @@ class CCallArchive {
 
     // Opens (creating when absent) the archive; false with a message naming the file in error.
     bool Open(const std::filesystem::path& file, std::string& error);
+    // Opens an archive that exists; false with a message naming the file when there is none.
+    bool OpenExisting(const std::filesystem::path& file, std::string& error);
     void Close();
     bool IsOpen() const { return m_db != nullptr; }
     const std::filesystem::path& File() const { return m_file; }
@@ -69,6 +71,14 @@ class CCallArchive {
     // to the archive, or -1 with a message in error (the archive unchanged). Empty records
     // (nothing but an item number) are not calls and are skipped.
     int AddRecords(const std::vector<CallHistoryRecord>& records, std::string& error);
+
+    // Adds every record line of a call-history file (callarchive/call_history_file_records.h) in
+    // one transaction, as AddRecords. A file that is the archive itself (or its write-ahead log)
+    // is refused before anything is written.
+    int AddFile(const std::filesystem::path& file, std::string& error);
+
+    // True when the path names the archive's file or one of SQLite's files beside it.
+    bool IsArchiveFile(const std::filesystem::path& path) const;
 
     // The number of records held; -1 with a message in error.
     long long RecordCount(std::string& error);
