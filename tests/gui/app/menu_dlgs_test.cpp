@@ -20,6 +20,7 @@
 #include "app/history_menu_dlg.h"
 #include "app/main_dlg.h"
 #include "app/wx_ui_port.h"
+#include "callarchive/call_archive.h"
 #include "callhistory/call_history_table.h"
 #include "gui_test_support.h"
 #include "interpreter/data_image.h"
@@ -65,6 +66,7 @@ class MenuDlgsTest : public testing::Test {
   protected:
     void SetUp() override {
         InitialiseDataImage();
+        g_szStartDir = m_dir.Path().string();  // the data folder of the call-history archive
         ClearCallHistory();
         LocalFileKind = 0;
     }
@@ -141,6 +143,12 @@ TEST_F(MenuDlgsTest, MenusCarryTheirTextsAndPlaces) {
         ShowAndSettle(menu);
         ExpectTextsFit(menu);
     }
+    // The call-history menu's own button: the archive's report page.
+    wxButton* report = history.Button(IDC_MENU_REPORT);
+    ASSERT_NE(report, nullptr);
+    EXPECT_EQ(report->GetLabel().utf8_string(), "着信レポート");
+    EXPECT_EQ(report->GetRect(), DluRect(&history, 14, 155, 90, 20));
+    EXPECT_EQ(edit.Button(IDC_MENU_REPORT), nullptr);
     EXPECT_TRUE(SaveScreenshot(&edit, "edit_menu"));
     EXPECT_TRUE(SaveScreenshot(&history, "history_menu"));
 
@@ -346,6 +354,11 @@ TEST_F(MenuDlgsTest, CallHistoryCsvSaveAndLoadFromItsMenu) {
     EXPECT_EQ(loaded.ItemNo, 3);
     EXPECT_EQ(FieldText(loaded.CallerName), "CALLER3");
     EXPECT_EQ(loaded.ResultFlags, 0x83);
+    // The loaded file also went into the default archive of the data folder.
+    CCallArchive archive;
+    std::string error;
+    ASSERT_TRUE(archive.OpenExisting(m_dir / "callarchive.sqlite", error)) << error;
+    EXPECT_EQ(archive.RecordCount(error), 3);
 
     // Cancel in the file dialog does nothing.
     wxTEST_DIALOG(menu.OnLoad(),
