@@ -135,7 +135,9 @@ void AppendXmlText(std::string& out, std::string_view cp932) {
     for (std::size_t i = 0; i < cp932.size(); ++i) {
         const auto c = static_cast<unsigned char>(cp932[i]);
         const bool lead = (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
-        if (lead && i + 1 < cp932.size()) {
+        const auto next = i + 1 < cp932.size() ? static_cast<unsigned char>(cp932[i + 1]) : 0;
+        const bool trail = (next >= 0x40 && next <= 0x7E) || (next >= 0x80 && next <= 0xFC);
+        if (lead && trail) {
             out += cp932.substr(i, 2);
             ++i;
         } else if (c == '<') {

@@ -25,7 +25,8 @@ std::string BusiestSvg(const std::vector<CallReportRow>& rows, std::size_t limit
                        const std::string& id, const std::string& title);
 
 // Text for an XML attribute or element: the five markup characters as entities and control
-// bytes as "?"; double-byte CP932 characters are copied whole.
+// bytes as "?"; double-byte CP932 characters are copied whole, a lead byte without its trail
+// byte becomes "?" (so that the byte after it is escaped as itself).
 void AppendXmlText(std::string& out, std::string_view cp932);
 // ` name="text"`, the text as AppendXmlText writes it.
 void AppendXmlAttribute(std::string& out, const char* name, std::string_view cp932);

@@ -8,6 +8,7 @@
 #include "callarchive/call_archive.h"
 #include "callhistory/call_history_line.h"
 #include "support/temp_dir.h"
+#include "web/call_report_svg.h"
 
 namespace {
 
@@ -79,6 +80,13 @@ TEST(CallReportDocumentTest, NoArchiveOrADamagedOneGivesAMessage) {
     EXPECT_NE(doc.find("<report error="), std::string::npos);
     EXPECT_NE(doc.find("callarchive.sqlite"), std::string::npos);
     EXPECT_EQ(ReadFileBytes(dir / "callarchive.sqlite"), "plain text");
+}
+
+TEST(CallReportDocumentTest, XmlTextKeepsDoubleByteCharactersAndEscapesTheRest) {
+    std::string out;
+    // 表 (0x95 0x5C), a lead byte before '<', a lead byte at the end.
+    AppendXmlText(out, std::string("\x95\x5C<\x81<a\x01\x81", 8));
+    EXPECT_EQ(out, std::string("\x95\x5C&lt;?&lt;a??", 14));
 }
 
 TEST(CallReportDocumentTest, TheHooksAnswerTheReportAndPassTheRestOn) {
