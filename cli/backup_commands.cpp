@@ -99,6 +99,11 @@ int RunBackup(const std::vector<std::string>& arguments, std::ostream& out, std:
             }
             return Usage(err, "backup", "unexpected argument '" + option + "'");
         }
+        const std::string name = option.substr(0, option.find('='));
+        if (name != "--sites" && name != "--to" && name != "--jobs" && name != "--only" &&
+            name != "--push") {
+            return Usage(err, "backup", "unknown option '" + name + "'");
+        }
         if (!TakeOptionValue(arguments, i, option, value) || value.empty()) {
             return Usage(err, "backup", option + " needs a value");
         }
@@ -115,10 +120,8 @@ int RunBackup(const std::vector<std::string>& arguments, std::ostream& out, std:
             }
         } else if (option == "--only") {
             options.only.push_back(value);
-        } else if (option == "--push") {
-            options.pushRemote = value;
         } else {
-            return Usage(err, "backup", "unknown option '" + option + "'");
+            options.pushRemote = value;
         }
     }
     if (options.sitesFile.empty() || options.folder.empty()) {

@@ -134,6 +134,7 @@ class BackupRunTest : public testing::Test {
         BackupOptions options = Options();
         options.only = only;
         options.json = json;
+        options.pushRemote = m_push;
         std::ostringstream out, err;
         const int status = RunBackup(options, out, err);
         m_out = out.str();
@@ -195,6 +196,7 @@ class BackupRunTest : public testing::Test {
     int m_toolPort = FreePort();
     std::vector<std::unique_ptr<CMainUnitSim>> m_units;
     std::vector<int> m_ports;
+    std::string m_push;  // the remote of the runs, none when empty
     std::string m_out;
     std::string m_err;
 };
@@ -332,6 +334,11 @@ TEST_F(BackupRunTest, ReportListsExactlyTheChangedEntriesAndUnchangedRunsMakeNoC
     ASSERT_EQ(Run(), 0) << m_out << m_err;
     ASSERT_EQ(Commits(), 1);
 
+    // A copy off the machine: a bare repository as the remote the runs push to.
+    const std::string bare = (m_dir / "copy.git").string();
+    Command("git init -q --bare '" + bare + "' && git -C '" + Backups().string() +
+            "' remote add copy '" + bare + "'");
+    m_push = "copy";
     const std::filesystem::path data = UnitData(0) / "sys-tan.txt";
     ASSERT_TRUE(ReplaceDataLine(data, "0005", "0005,0311112222,NEWNAME,ﾆｭｰ,1,01,0"));
     ASSERT_TRUE(ReplaceDataLine(data, "0017", "0017,0999,,,,,"));
@@ -360,6 +367,7 @@ TEST_F(BackupRunTest, ReportListsExactlyTheChangedEntriesAndUnchangedRunsMakeNoC
     EXPECT_EQ(m_out, "site-0: unchanged\n");
     EXPECT_EQ(Commits(), 2);
     EXPECT_EQ(Command("git -C '" + Backups().string() + "' rev-parse HEAD"), head);
+    EXPECT_EQ(Command("git -C '" + bare + "' rev-parse HEAD"), head);
     EXPECT_EQ(Command("git -C '" + Backups().string() + "' status --porcelain"), "");
 }
 
