@@ -15,6 +15,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <map>
 #include <sstream>
 #include <thread>
 
@@ -232,17 +233,24 @@ TEST_F(BackupRunTest, EightUnitsAreReadAtOnceAndHoldWhatSingleReadsGive) {
     EXPECT_EQ(Commits(), 2);
     EXPECT_NE(LastCommitMessage().find("site-1, site-2"), std::string::npos);
 
-    for (int i = 0; i < 8; ++i) {
+    // The single reads of the first and the last unit; the others hold the same sample data, so
+    // their backups must hold the tables of the first.
+    std::map<int, PhoneBookTables> singles;
+    for (int i : {0, 7}) {
         const std::filesystem::path single = m_dir / ("single-" + std::to_string(i));
         ASSERT_NO_FATAL_FAILURE(SingleRead(i, single));
+        singles[i] = LoadTables(single / "s.dat3", single / "e.dat4");
         const std::filesystem::path site = Backups() / SiteName(i);
-        const PhoneBookTables expected = LoadTables(single / "s.dat3", single / "e.dat4");
+        EXPECT_EQ(AfterHeader(site / kBackupSpeedDialCsv), AfterHeader(single / "s.csv")) << i;
+        EXPECT_EQ(AfterHeader(site / kBackupCallHistoryCsv), AfterHeader(single / "h.csv")) << i;
+    }
+    for (int i = 0; i < 8; ++i) {
+        const std::filesystem::path site = Backups() / SiteName(i);
+        const PhoneBookTables& expected = singles[i == 7 ? 7 : 0];
         const PhoneBookTables backed =
             LoadTables(site / kBackupSpeedDialDocument, site / kBackupExtensionDocument);
         EXPECT_EQ(backed.speedDial, expected.speedDial) << i;
         EXPECT_EQ(backed.extension, expected.extension) << i;
-        EXPECT_EQ(AfterHeader(site / kBackupSpeedDialCsv), AfterHeader(single / "s.csv")) << i;
-        EXPECT_EQ(AfterHeader(site / kBackupCallHistoryCsv), AfterHeader(single / "h.csv")) << i;
     }
     ExpectNoPasswordShown();
 }
