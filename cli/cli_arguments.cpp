@@ -50,6 +50,11 @@ The call-history archive (every call a read or a history file brought, one file 
   history-report [--from DATE] [--to DATE] [--by day|hour|weekday|called|group]
                  [--format text|csv|json] [--host HOST] [--folder DIR]
                                calls, answered, missed, ring and talk times per group
+Looking after many main units (see 'vornex-cli backup --help'):
+  sites check FILE             check a sites file and its password files
+  backup --sites FILE --to DIR [--jobs N] [--only NAME...] [--json] [--push REMOTE]
+                               back up every site at once into a git repository and
+                               report what changed
 
 Commands that serve the browser editor on this computer until standard input ends:
   edit [--speed-dial FILE] [--extension-file FILE] [--port N] [--no-browser] [--save FILE]...
@@ -216,7 +221,8 @@ CliArguments ParseCliArguments(const std::vector<std::string>& arguments) {
 
 bool IsCliCommand(std::string_view name) {
     return FindCommand(name) != nullptr || IsMainUnitCommand(name) || IsEditorCommand(name) ||
-           IsSearchCommand(name) || name == "snapshots" || name == "import" || name == "export";
+           IsSearchCommand(name) || name == "snapshots" || name == "sites" || name == "backup" ||
+           name == "import" || name == "export";
 }
 
 std::string_view CliHelpText(std::string_view command) {
