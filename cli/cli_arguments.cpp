@@ -50,6 +50,7 @@ The call-history archive (every call a read or a history file brought, one file 
   history-report [--from DATE] [--to DATE] [--by day|hour|weekday|called|group]
                  [--format text|csv|json] [--host HOST] [--folder DIR]
                                calls, answered, missed, ring and talk times per group
+
 Looking after many main units (see 'vornex-cli backup --help'):
   sites check FILE             check a sites file and its password files
   backup --sites FILE --to DIR [--jobs N] [--only NAME...] [--json] [--push REMOTE]
