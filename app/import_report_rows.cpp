@@ -73,6 +73,8 @@ std::vector<ImportReportRow> ImportReportRows(const ImportPlan& plan) {
             row.Phone = record.Why.Number;
             row.ResultText = "× 登録不可";
             row.Reason = RefusalReason(record.Why);
+            // A refusal not given as a value yet is shown as the import words it.
+            if (row.Reason.empty()) row.Reason = record.Refusal;
             rows.push_back(std::move(row));
             continue;
         }
