@@ -1,17 +1,14 @@
 // The two menu dialogs and the file-kind dialog: their controls, how the main window opens them,
 // the local phone book files and the call-history CSV files through the file dialogs (answered
-// by wxTEST_DIALOG), an address book imported with its report first (取り込み), and the data lock
-// around the file actions.
+// by wxTEST_DIALOG), and the data lock around the file actions. 取り込み: contact_import_flow_test.
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/button.h>
-#include <wx/textdlg.h>
 
 #include <atomic>
 #include <fstream>
 #include <thread>
 
-#include "app/contact_import_dlg.h"
 #include "app/data_lock_wait.h"
 #include "app/dialog_layout.h"
 #include "app/edit_menu_dlg.h"
@@ -69,34 +66,6 @@ class MenuDlgsTest : public testing::Test {
         g_szStartDir = m_dir.Path().string();  // the data folder of the call-history archive
         ClearCallHistory();
         LocalFileKind = 0;
-    }
-
-    // 取り込み of a load's file-kind dialog on an address book of two cards (Alpha, Beta) with
-    // the range typed in; the report dialog is answered with `answer`. The report as shown.
-    std::string ImportTwoCards(const std::string& range, int answer, bool& storable) {
-        const std::filesystem::path book = m_dir / "book.vcf";
-        std::ofstream(book, std::ios::binary)
-            << "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Alpha\r\nTEL:0311111111\r\nEND:VCARD\r\n"
-               "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Beta\r\nTEL:0322222222\r\nEND:VCARD\r\n";
-        CFileKindDlg kind(nullptr, m_context, CFileKindDlg::Mode::Load);
-        std::string report;
-        wxTEST_DIALOG(
-            kind.OnImport(),
-            ExpectFileDialog(kLoadDialogTitle, kAddressBookFileFilter, false, book.string()),
-            ExpectDialog<wxTextEntryDialog>("range",
-                                            [&](wxTextEntryDialog* dlg) {
-                                                EXPECT_EQ(dlg->GetValue().utf8_string(),
-                                                          kImportRangeDefault);
-                                                dlg->SetValue(wxString::FromUTF8(range));
-                                                return wxID_OK;
-                                            }),
-            ExpectDialog<CContactImportDlg>("report", [&](CContactImportDlg* dlg) {
-                report = dlg->ReportText();
-                storable = dlg->StoreButton()->IsEnabled();
-                return answer;
-            }));
-        EXPECT_TRUE(kind.Button(IDC_FILE_KIND_IMPORT)->IsEnabled());
-        return report;
     }
 
     // The file-kind dialog of the menu's load or save, acting on it.
@@ -398,32 +367,6 @@ TEST_F(MenuDlgsTest, FileActionWaitsForTheDataLockWhileHandlingEvents) {
     EXPECT_TRUE(handled);
     EXPECT_FALSE(savedWhileHeld);
     EXPECT_TRUE(std::filesystem::exists(csv));
-}
-
-TEST_F(MenuDlgsTest, ImportShowsItsReportFirstAndOnlyStoreStores) {
-    bool storable = false;
-    const std::string report = ImportTwoCards("0200-0299", wxID_CANCEL, storable);
-    EXPECT_EQ(report,
-              "1 Alpha: imported at 0200\n2 Beta: imported at 0201\n"
-              "2 imported, 0 updated, 0 skipped, 0 refused");
-    EXPECT_TRUE(storable);
-    EXPECT_EQ(SpeedDialName(CommittedBank, 200), "");
-
-    ImportTwoCards("0200-0299", wxID_OK, storable);
-    EXPECT_EQ(SpeedDialName(CommittedBank, 200), "Alpha");
-    EXPECT_EQ(SpeedDialName(CommittedBank, 201), "Beta");
-    // The editor's pages show the result.
-    EXPECT_EQ(SpeedDialName(WorkingBank, 201), "Beta");
-    EXPECT_EQ(SpeedDialName(StagingBank, 201), "Beta");
-}
-
-TEST_F(MenuDlgsTest, ImportWithTooFewFreeNumbersOffersNoStore) {
-    bool storable = true;
-    const std::string report = ImportTwoCards("0300-0300", wxID_CANCEL, storable);
-    EXPECT_FALSE(storable);
-    EXPECT_NE(report.find("too few free numbers in 0300-0300: 2 needed, 1 free"), std::string::npos)
-        << report;
-    EXPECT_EQ(SpeedDialName(CommittedBank, 300), "");
 }
 
 TEST_F(MenuDlgsTest, ImportIsOfferedForALoadOnly) {
