@@ -61,7 +61,7 @@ class CSiteReader {
             } else if (name == "host") {
                 if (Text(value, "host", site.host)) CheckHost(value, site.host);
             } else if (name == "port") {
-                const auto port = value.value<std::int64_t>();
+                const auto port = value.value_exact<std::int64_t>();
                 if (!value.is_integer() || !port || *port < 1 || *port > 65535) {
                     Fault(value, "port must be a whole number from 1 to 65535");
                 } else {

@@ -30,6 +30,12 @@
 #include "phonebook/phone_book_bank.h"
 #include "phonebook/usage_group_list.h"
 
+// The leak checker of the sanitizer build ignores what the system's git library (1.5) leaks when
+// it looks a remote up: match data of the regular-expression library it uses, never freed. The
+// stacks end in that library (it has no frame pointers), so the library is named. Our own code
+// does not use it.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libpcre2-8.so\n"; }
+
 namespace {
 
 constexpr const char* kPassword = "7395";

@@ -86,6 +86,9 @@ INSTANTIATE_TEST_SUITE_P(
                   "port must be"},
         FaultCase{"[[site]]\nname = \"a\"\nhost = \"h\"\nport = \"9000\"\npassword_env = \"P\"\n",
                   4, "port must be"},
+        // A float far beyond any whole number is refused without converting it.
+        FaultCase{"[[site]]\nname = \"a\"\nhost = \"h\"\nport = 6.9e100\npassword_env = \"P\"\n", 4,
+                  "port must be"},
         FaultCase{"[[site]]\nname = \"a\"\nhost = \"h\"\npassword_env = \"1X\"\n", 4,
                   "environment variable"},
         FaultCase{"[[site]]\nname = \"a\"\nhost = \"h\"\npassword_env = \"P\"\nread = [\"all\"]\n",
