@@ -32,34 +32,39 @@ std::string JoinedWithBlank(const std::string& first, const std::string& second)
     return first + " " + second;
 }
 
-std::string EntryName(const Contact& contact, std::vector<std::string>& notes) {
+std::string EntryName(const Contact& contact, std::vector<ContactNote>& notes) {
     const std::string utf8 = ContactName(contact);
     std::string name;
     if (std::optional<std::string> cp932 = Utf8ToCp932(utf8)) {
         name = std::move(*cp932);
     } else {
         name = Utf8ToCp932Lossy(utf8);
-        notes.push_back("characters of the name that Shift_JIS cannot hold became '?'");
+        notes.push_back({ContactNoteKind::NameCharactersReplaced,
+                         {},
+                         "characters of the name that Shift_JIS cannot hold became '?'"});
     }
     if (name.size() > kNameBytes) {
         name.resize(WholeCharacterBytes(name, kNameBytes));
-        notes.push_back("name cut to " + std::to_string(name.size()) + " bytes");
+        const std::string bytes = std::to_string(name.size());
+        notes.push_back({ContactNoteKind::NameCut, bytes, "name cut to " + bytes + " bytes"});
     }
     return name;
 }
 
-std::string EntryReading(const Contact& contact, std::vector<std::string>& notes) {
+std::string EntryReading(const Contact& contact, std::vector<ContactNote>& notes) {
     std::string utf8 = JoinedWithBlank(contact.FamilyReading, contact.GivenReading);
     if (utf8.empty()) utf8 = contact.Reading;
     if (utf8.empty()) return {};
     std::optional<std::string> reading = HalfWidthKanaReading(utf8);
     if (!reading) {
-        notes.push_back("reading \"" + utf8 + "\" left out: only kana and ASCII can be stored");
+        notes.push_back({ContactNoteKind::ReadingLeftOut, utf8,
+                         "reading \"" + utf8 + "\" left out: only kana and ASCII can be stored"});
         return {};
     }
     if (reading->size() > kReadingBytes) {
         reading->resize(kReadingBytes);
-        notes.push_back("reading cut to 20 characters");
+        notes.push_back({ContactNoteKind::ReadingCut, std::to_string(kReadingBytes),
+                         "reading cut to 20 characters"});
     }
     return *reading;
 }
@@ -77,15 +82,23 @@ bool Chosen(PhoneChoice choice, PhoneKind kind) {
     return false;
 }
 
-std::string_view NoNumberReason(PhoneChoice choice) {
+RefusalKind NoNumberReason(PhoneChoice choice) {
     switch (choice) {
         case PhoneChoice::Work:
-            return "no work phone number";
+            return RefusalKind::NoWorkPhone;
         case PhoneChoice::Mobile:
-            return "no mobile phone number";
+            return RefusalKind::NoMobilePhone;
         default:
-            return "no phone number";
+            return RefusalKind::NoPhone;
     }
+}
+
+// The bytes of the UTF-8 character that starts with this byte (1 for a stray byte).
+std::size_t Utf8CharacterBytes(unsigned char lead) {
+    if (lead >= 0xF0) return 4;
+    if (lead >= 0xE0) return 3;
+    if (lead >= 0xC0) return 2;
+    return 1;
 }
 
 bool IsLeftOut(char c) { return c == ' ' || c == '\t' || c == '(' || c == ')' || c == '.'; }
@@ -100,13 +113,37 @@ std::optional<PhoneChoice> PhoneChoiceNamed(std::string_view name) {
     return std::nullopt;
 }
 
+std::string RefusalText(const ContactRefusal& refusal) {
+    const std::string number = "phone number " + refusal.Number;
+    switch (refusal.Kind) {
+        case RefusalKind::None:
+            return {};
+        case RefusalKind::NoPhone:
+            return "no phone number";
+        case RefusalKind::NoWorkPhone:
+            return "no work phone number";
+        case RefusalKind::NoMobilePhone:
+            return "no mobile phone number";
+        case RefusalKind::CannotDial:
+            return number + ": '" + refusal.Character + "' cannot be dialled";
+        case RefusalKind::NoDigits:
+            return number + " has no digits";
+        case RefusalKind::TooLong:
+            return number + " is longer than 24 characters";
+        case RefusalKind::UsageListFull:
+            return "the list of usage " + std::to_string(refusal.Usage) +
+                   " already holds 30 numbers";
+    }
+    return {};
+}
+
 std::string ContactName(const Contact& contact) {
     if (!contact.DisplayName.empty()) return contact.DisplayName;
     const std::string name = JoinedWithBlank(contact.FamilyName, contact.GivenName);
     return name.empty() ? contact.Company : name;
 }
 
-std::optional<std::string> DialNumber(std::string_view number, std::string& reason) {
+std::optional<std::string> DialNumber(std::string_view number, ContactRefusal& reason) {
     std::string text = Trimmed(number);
     // Full-width digits and signs, as Japanese address books may hold them, become ASCII.
     if (std::any_of(text.begin(), text.end(), [](char c) { return (c & 0x80) != 0; })) {
@@ -131,22 +168,23 @@ std::optional<std::string> DialNumber(std::string_view number, std::string& reas
         text = std::move(national);
     }
     std::string dial;
-    for (char c : text) {
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        const char c = text[at];
         if (IsLeftOut(c)) continue;
         if (DialCodeOf(c) < 0) {
-            reason = "phone number " + std::string(number) + ": '" +
-                     ((c & 0x80) != 0 ? std::string("non-ASCII") : std::string(1, c)) +
-                     "' cannot be dialled";
+            // The whole character is named, so that the person sees which one to mend.
+            const std::size_t bytes = Utf8CharacterBytes(static_cast<unsigned char>(c));
+            reason = {RefusalKind::CannotDial, std::string(number), text.substr(at, bytes), 0};
             return std::nullopt;
         }
         dial.push_back(c);
     }
     if (dial.empty()) {
-        reason = "phone number " + std::string(number) + " has no digits";
+        reason = {RefusalKind::NoDigits, std::string(number), {}, 0};
         return std::nullopt;
     }
     if (dial.size() > static_cast<std::size_t>(kPhoneNumberLength)) {
-        reason = "phone number " + std::string(number) + " is longer than 24 characters";
+        reason = {RefusalKind::TooLong, std::string(number), {}, 0};
         return std::nullopt;
     }
     return dial;
@@ -157,17 +195,17 @@ ContactEntries MapContact(const Contact& contact, const ContactEntryOptions& opt
     std::vector<std::string> numbers;
     for (const ContactPhone& phone : contact.Phones) {
         if (!Chosen(options.Phones, phone.Kind)) continue;
-        std::string reason;
-        std::optional<std::string> dial = DialNumber(phone.Number, reason);
+        std::optional<std::string> dial = DialNumber(phone.Number, mapped.Why);
         if (!dial) {
-            mapped.Refusal = reason;
+            mapped.Refusal = RefusalText(mapped.Why);
             return mapped;
         }
         numbers.push_back(std::move(*dial));
         if (options.Phones == PhoneChoice::First) break;
     }
     if (numbers.empty()) {
-        mapped.Refusal = NoNumberReason(options.Phones);
+        mapped.Why.Kind = NoNumberReason(options.Phones);
+        mapped.Refusal = RefusalText(mapped.Why);
         return mapped;
     }
     const std::string name = EntryName(contact, mapped.Notes);

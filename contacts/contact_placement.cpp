@@ -1,5 +1,6 @@
 #include "contacts/contact_placement.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstring>
@@ -33,6 +34,9 @@ std::optional<int> ParseNumber(std::string_view text) {
     }
     return value;
 }
+
+// An entry without a phone number is free for an import, whatever else it holds.
+bool FreeForImport(const SpeedDialEntry& entry) { return entry.PhoneNumber[0] == '\0'; }
 
 }  // namespace
 
@@ -72,7 +76,7 @@ std::string RecordPlacement::Report() const {
                 break;
         }
     }
-    for (const std::string& note : Notes) report += "; " + note;
+    for (const ContactNote& note : Notes) report += "; " + note.Text;
     return report;
 }
 
@@ -91,6 +95,15 @@ int ImportPlan::RefusedRecords() const {
     return count;
 }
 
+int FreeImportNumbers(const PhoneBookBank& bank, SpeedDialRange range) {
+    int count = 0;
+    for (int number = std::max(range.First, 0); number <= std::min(range.Last, kSpeedDialCount - 1);
+         ++number) {
+        count += FreeForImport(bank.SpeedDial[static_cast<std::size_t>(number)]);
+    }
+    return count;
+}
+
 ImportPlan PlanContactImport(const PhoneBookBank& bank, const std::vector<Contact>& contacts,
                              const ContactImportOptions& options) {
     ImportPlan plan;
@@ -98,7 +111,7 @@ ImportPlan PlanContactImport(const PhoneBookBank& bank, const std::vector<Contac
     std::vector<int> freeNumbers;
     for (int number = 0; number < kSpeedDialCount; ++number) {
         const SpeedDialEntry& entry = bank.SpeedDial[number];
-        if (entry.PhoneNumber[0] == '\0') {
+        if (FreeForImport(entry)) {
             if (number >= options.Into.First && number <= options.Into.Last) {
                 freeNumbers.push_back(number);
             }
@@ -118,6 +131,7 @@ ImportPlan PlanContactImport(const PhoneBookBank& bank, const std::vector<Contac
         ContactEntries mapped = MapContact(contact, options.Entry);
         record.Notes = std::move(mapped.Notes);
         record.Refusal = std::move(mapped.Refusal);
+        record.Why = std::move(mapped.Why);
         // What this record takes, given back when it ends up refused.
         const std::size_t firstFree = nextFree;
         const int needed = plan.NeededNumbers;
@@ -125,13 +139,14 @@ ImportPlan PlanContactImport(const PhoneBookBank& bank, const std::vector<Contac
         std::vector<std::string> keys;
         std::vector<PlannedPut> puts;
         for (const ExchangeRecord& entry : mapped.Entries) {
-            std::string key = DuplicateKey(FieldText(entry.PhoneNumber), FieldText(entry.Usage));
+            const std::string phone(FieldText(entry.PhoneNumber));
+            std::string key = DuplicateKey(phone, FieldText(entry.Usage));
             if (auto holder = holders.find(key); holder != holders.end()) {
                 if (options.Update) {
                     puts.push_back({holder->second, entry, true});
-                    record.Entries.push_back({EntryOutcome::Updated, holder->second});
+                    record.Entries.push_back({EntryOutcome::Updated, holder->second, phone});
                 } else {
-                    record.Entries.push_back({EntryOutcome::Duplicate, holder->second});
+                    record.Entries.push_back({EntryOutcome::Duplicate, holder->second, phone});
                 }
                 continue;
             }
@@ -139,22 +154,22 @@ ImportPlan PlanContactImport(const PhoneBookBank& bank, const std::vector<Contac
             if (usage >= kFirstGroupUsage && usage <= kLastGroupUsage) {
                 const int list = usage - kFirstGroupUsage;
                 if (UsageGroupList[list].Count + joining[list] >= kUsageGroupMembers) {
-                    record.Refusal =
-                        "the list of usage " + std::to_string(usage) + " already holds 30 numbers";
+                    record.Why = {RefusalKind::UsageListFull, {}, {}, usage};
+                    record.Refusal = RefusalText(record.Why);
                     break;
                 }
                 ++joining[list];
             }
             ++plan.NeededNumbers;
             if (nextFree >= freeNumbers.size()) {
-                record.Entries.push_back({EntryOutcome::NoFreeNumber, -1});
+                record.Entries.push_back({EntryOutcome::NoFreeNumber, -1, phone});
                 continue;
             }
             const int number = freeNumbers[nextFree++];
             holders.emplace(key, number);
             keys.push_back(std::move(key));
             puts.push_back({number, entry, false});
-            record.Entries.push_back({EntryOutcome::Imported, number});
+            record.Entries.push_back({EntryOutcome::Imported, number, phone});
         }
         if (record.Refused()) {
             nextFree = firstFree;

@@ -30,14 +30,16 @@ enum class EntryOutcome { Imported, Updated, Duplicate, NoFreeNumber, UsageListF
 
 struct EntryPlacement {
     EntryOutcome Outcome;
-    int Number = -1;  // the number stored into, or the number that holds the duplicate
+    int Number = -1;    // the number stored into, or the number that holds the duplicate
+    std::string Phone;  // the phone number as the entry holds it (ASCII)
 };
 
 struct RecordPlacement {
     std::string Name;  // UTF-8, for the report
     std::vector<EntryPlacement> Entries;
-    std::vector<std::string> Notes;
+    std::vector<ContactNote> Notes;
     std::string Refusal;  // the mapping's, or "usage list full"; empty when not refused
+    ContactRefusal Why;   // the same as a value
 
     bool Refused() const;
     // "imported at 0100", "skipped (duplicate of 0123)", "refused (reason)", with the notes.
@@ -67,6 +69,9 @@ struct ImportPlan {
     int Count(EntryOutcome outcome) const;
     int RefusedRecords() const;
 };
+
+// How many numbers of the range an import may store into (those without a phone number).
+int FreeImportNumbers(const PhoneBookBank& bank, SpeedDialRange range);
 
 // What an import would do to the bank's speed-dial table; nothing is changed.
 ImportPlan PlanContactImport(const PhoneBookBank& bank, const std::vector<Contact>& contacts,

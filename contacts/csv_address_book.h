@@ -3,7 +3,9 @@
 // every row becomes a contact in its own columns.
 #pragma once
 
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "contacts/contact.h"
 
@@ -11,6 +13,9 @@
 // is not known are kept in the rows but not read. Never fails: a file without a known column
 // gives contacts without names or numbers, which the mapping refuses.
 AddressBook ReadCsvAddressBook(std::string_view utf8);
+
+// True when one of the titles is a column a contact's name or phone number is read from.
+bool HasAddressBookColumns(const std::vector<std::string>& titles);
 
 // The titles of the CSV that export writes (and that ReadCsvAddressBook reads back).
 extern const char* const kExportCsvColumns[4];
