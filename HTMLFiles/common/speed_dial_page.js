@@ -269,7 +269,8 @@
       else if (how === 'replace') history.replaceState({ sub: current }, '', url);
       if (focus !== undefined && focus !== null) focusNumber(focus);
       window.vornexTiming = {
-        sub: current, bytes: script.bytes, requestMs: script.requestMs, parseMs: script.parseMs,
+        sub: current, bytes: script.bytes, requestMs: script.requestMs, arrivedMs: script.arrivedMs,
+        parseMs: script.parseMs,
         renderMs: performance.now() - t1, totalMs: performance.now() - t0,
         doneAt: performance.now() // from the start of the page's navigation
       };
