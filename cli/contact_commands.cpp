@@ -16,6 +16,7 @@
 #include "phonebook/field_rules.h"
 #include "phonebook/local_files.h"
 #include "platform/file_bytes.h"
+#include "platform/same_file.h"
 
 namespace {
 
@@ -175,6 +176,27 @@ bool ImportOptionsOf(const ContactArguments& parsed, ContactImportOptions& optio
     return EntryOptionsOf(parsed, options.Entry, error);
 }
 
+// The first output that is the same file as an input or as another output (through symbolic
+// links): "--out a.csv is the same file as --speed-dial b.csv"; empty when there is none.
+std::string FileClash(const ContactArguments& parsed, const std::vector<const char*>& inputs,
+                      const std::vector<const char*>& outputs) {
+    auto named = [&parsed](const char* option) { return option + (" " + ValueOf(parsed, option)); };
+    for (std::size_t i = 0; i < outputs.size(); ++i) {
+        const std::string output = ValueOf(parsed, outputs[i]);
+        if (output.empty()) continue;
+        std::vector<const char*> others(inputs);
+        others.insert(others.end(), outputs.begin(), outputs.begin() + static_cast<long>(i));
+        for (const char* other : others) {
+            const std::string path = ValueOf(parsed, other);
+            if (!path.empty() && IsSameFile(output, path)) {
+                return named(outputs[i]) + " is the same file as " + named(other) +
+                       "; nothing written";
+            }
+        }
+    }
+    return {};
+}
+
 int RunImport(const ContactArguments& parsed, std::ostream& out, CConsoleUiPort& ui) {
     ContactImportOptions options;
     std::optional<TextCharset> encoding;
@@ -182,6 +204,14 @@ int RunImport(const ContactArguments& parsed, std::ostream& out, CConsoleUiPort&
     if (!ImportOptionsOf(parsed, options, encoding, error)) {
         ui.Note(error);
         return kImportNothingDone;
+    }
+    if (!parsed.DryRun) {
+        if (std::string clash =
+                FileClash(parsed, {"--speed-dial", "--from"}, {"--out", "--rejects"});
+            !clash.empty()) {
+            ui.Note(clash);
+            return kImportNothingDone;
+        }
     }
     const std::string in = ValueOf(parsed, "--speed-dial");
     if (!in.empty() && !LoadNamedPhoneBook(in, kLocalFileSpeedDial, ui)) {
@@ -232,6 +262,10 @@ int RunExport(const ContactArguments& parsed, CConsoleUiPort& ui) {
             return 1;
         }
         range = *parsedRange;
+    }
+    if (std::string clash = FileClash(parsed, {"--speed-dial"}, {"--out"}); !clash.empty()) {
+        ui.Note(clash);
+        return kImportNothingDone;  // a wrong command line, as for import
     }
     if (!LoadNamedPhoneBook(in, kLocalFileSpeedDial, ui)) {
         return 1;

@@ -6,8 +6,10 @@
 
 #include "contacts/contact_text.h"
 #include "phonebook/dial_code.h"
+#include "phonebook/field_rules.h"
 #include "phonebook/fixed_field.h"
 #include "platform/kana_reading.h"
+#include "platform/nearest_cp932.h"
 #include "platform/text_encoding.h"
 
 namespace {
@@ -32,15 +34,53 @@ std::string JoinedWithBlank(const std::string& first, const std::string& second)
     return first + " " + second;
 }
 
+// The characters the field rules turn into blanks (, " \\ < > and control bytes) made blanks
+// here already, so that the report can say so; `what` names the field in the note.
+void BlankFieldCharacters(std::string& cp932, std::string_view what,
+                          std::vector<std::string>& notes) {
+    std::string blanked;
+    bool control = false;
+    for (std::size_t i = 0; i < cp932.size(); ++i) {
+        const char c = cp932[i];
+        if (IsSjisLeadByte(static_cast<unsigned char>(c)) && i + 1 < cp932.size() &&
+            static_cast<unsigned char>(cp932[i + 1]) >= 0x20) {
+            ++i;
+            continue;
+        }
+        if (!IsBlankedCharacter(c)) continue;
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F) {
+            control = true;
+        } else if (blanked.find(c) == std::string::npos) {
+            blanked.push_back(c);
+        }
+        cp932[i] = ' ';
+    }
+    if (control)
+        notes.push_back("control characters of the " + std::string(what) + " became blanks");
+    if (!blanked.empty()) {
+        std::string listed;
+        for (char c : blanked) {
+            if (!listed.empty()) listed += ' ';
+            listed += c;
+        }
+        notes.push_back(listed + " of the " + std::string(what) + " became blanks");
+    }
+}
+
 std::string EntryName(const Contact& contact, std::vector<std::string>& notes) {
     const std::string utf8 = ContactName(contact);
-    std::string name;
-    if (std::optional<std::string> cp932 = Utf8ToCp932(utf8)) {
-        name = std::move(*cp932);
-    } else {
-        name = Utf8ToCp932Lossy(utf8);
-        notes.push_back("characters of the name that Shift_JIS cannot hold became '?'");
+    std::vector<CharacterReplacement> replaced;
+    std::string name = Utf8ToNearestCp932(utf8, replaced);
+    if (!replaced.empty()) {
+        std::string listed;
+        for (const CharacterReplacement& r : replaced) {
+            if (!listed.empty()) listed += ", ";
+            listed += r.Character + " as " + r.Nearest;
+        }
+        notes.push_back("characters of the name that Shift_JIS cannot hold: " + listed);
     }
+    BlankFieldCharacters(name, "name", notes);
     if (name.size() > kNameBytes) {
         name.resize(WholeCharacterBytes(name, kNameBytes));
         notes.push_back("name cut to " + std::to_string(name.size()) + " bytes");
@@ -57,6 +97,7 @@ std::string EntryReading(const Contact& contact, std::vector<std::string>& notes
         notes.push_back("reading \"" + utf8 + "\" left out: only kana and ASCII can be stored");
         return {};
     }
+    BlankFieldCharacters(*reading, "reading", notes);
     if (reading->size() > kReadingBytes) {
         reading->resize(kReadingBytes);
         notes.push_back("reading cut to 20 characters");
@@ -86,6 +127,21 @@ std::string_view NoNumberReason(PhoneChoice choice) {
         default:
             return "no phone number";
     }
+}
+
+// The whole UTF-8 character that begins at `at` (a byte that begins none is taken alone), so that
+// a reason names the character itself: '内', not its first byte.
+std::string CharacterAt(std::string_view text, std::size_t at) {
+    const auto lead = static_cast<unsigned char>(text[at]);
+    std::size_t length = 1;
+    if (lead >= 0xF0) {
+        length = 4;
+    } else if (lead >= 0xE0) {
+        length = 3;
+    } else if (lead >= 0xC0) {
+        length = 2;
+    }
+    return std::string(text.substr(at, length));
 }
 
 bool IsLeftOut(char c) { return c == ' ' || c == '\t' || c == '(' || c == ')' || c == '.'; }
@@ -131,12 +187,14 @@ std::optional<std::string> DialNumber(std::string_view number, std::string& reas
         text = std::move(national);
     }
     std::string dial;
-    for (char c : text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        // A 'p' of a vCard or tel: number is a pause, the field's 'P'; its 'w' (wait for a key)
+        // has no equivalent.
+        const char c = text[i] == 'p' ? 'P' : text[i];
         if (IsLeftOut(c)) continue;
         if (DialCodeOf(c) < 0) {
-            reason = "phone number " + std::string(number) + ": '" +
-                     ((c & 0x80) != 0 ? std::string("non-ASCII") : std::string(1, c)) +
-                     "' cannot be dialled";
+            reason = "phone number " + std::string(number) + ": '" + CharacterAt(text, i) + "'" +
+                     (c == 'w' || c == 'W' ? " (wait)" : "") + " cannot be dialled";
             return std::nullopt;
         }
         dial.push_back(c);
@@ -154,6 +212,10 @@ std::optional<std::string> DialNumber(std::string_view number, std::string& reas
 
 ContactEntries MapContact(const Contact& contact, const ContactEntryOptions& options) {
     ContactEntries mapped;
+    if (!contact.Problem.empty()) {
+        mapped.Refusal = contact.Problem;
+        return mapped;
+    }
     std::vector<std::string> numbers;
     for (const ContactPhone& phone : contact.Phones) {
         if (!Chosen(options.Phones, phone.Kind)) continue;
@@ -161,6 +223,7 @@ ContactEntries MapContact(const Contact& contact, const ContactEntryOptions& opt
         std::optional<std::string> dial = DialNumber(phone.Number, reason);
         if (!dial) {
             mapped.Refusal = reason;
+            mapped.RefusedPhone = phone.Number;
             return mapped;
         }
         numbers.push_back(std::move(*dial));

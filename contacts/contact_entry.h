@@ -28,6 +28,7 @@ struct ContactEntries {
     std::vector<ExchangeRecord> Entries;  // trunk group binary, ready for a put
     std::vector<std::string> Notes;       // what was changed on the way (UTF-8)
     std::string Refusal;                  // why the contact gives no entry; empty when it does
+    std::string RefusedPhone;             // the number the refusal is about, as the book wrote it
 };
 
 ContactEntries MapContact(const Contact& contact, const ContactEntryOptions& options);

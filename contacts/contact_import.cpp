@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "contacts/contact_text.h"
 #include "platform/file_bytes.h"
 
 namespace {
@@ -35,6 +36,10 @@ ContactImport PlanContactImportFile(const std::filesystem::path& path,
         return import;
     }
     import.Plan = PlanContactImport(CommittedBank, import.Read.Book.Contacts, options);
+    const std::vector<int>& lines = import.Read.Book.SourceLines;
+    for (std::size_t i = 0; i < import.Plan.Records.size() && i < lines.size(); ++i) {
+        import.Plan.Records[i].SourceLine = lines[i];
+    }
     if (const int shortfall = import.Plan.Shortfall(); shortfall > 0) {
         import.Error = "too few free numbers in " + RangeText(options.Into) + ": " +
                        std::to_string(import.Plan.NeededNumbers) + " needed, " +
@@ -48,7 +53,8 @@ std::vector<std::string> ContactImportReport(const ContactImport& import) {
     std::vector<std::string> lines;
     for (std::size_t i = 0; i < import.Plan.Records.size(); ++i) {
         const RecordPlacement& record = import.Plan.Records[i];
-        lines.push_back(std::to_string(i + 1) + " " + record.Name + ": " + record.Report());
+        lines.push_back(
+            PrintableText(std::to_string(i + 1) + " " + record.Name + ": " + record.Report()));
     }
     return lines;
 }

@@ -47,6 +47,20 @@ std::optional<SpeedDialRange> SpeedDialRangeNamed(std::string_view text) {
 
 bool RecordPlacement::Refused() const { return !Refusal.empty(); }
 
+RecordResult RecordPlacement::Result() const {
+    if (Refused()) return RecordResult::Refused;
+    auto any = [this](EntryOutcome outcome) {
+        for (const EntryPlacement& entry : Entries) {
+            if (entry.Outcome == outcome) return true;
+        }
+        return false;
+    };
+    if (any(EntryOutcome::NoFreeNumber)) return RecordResult::NoFreeNumber;
+    if (any(EntryOutcome::Imported)) return RecordResult::Imported;
+    if (any(EntryOutcome::Updated)) return RecordResult::Updated;
+    return RecordResult::Skipped;
+}
+
 std::string RecordPlacement::Report() const {
     std::string report;
     if (Refused()) {
@@ -118,6 +132,10 @@ ImportPlan PlanContactImport(const PhoneBookBank& bank, const std::vector<Contac
         ContactEntries mapped = MapContact(contact, options.Entry);
         record.Notes = std::move(mapped.Notes);
         record.Refusal = std::move(mapped.Refusal);
+        record.Phone = std::move(mapped.RefusedPhone);
+        if (record.Phone.empty() && !mapped.Entries.empty()) {
+            record.Phone = FieldText(mapped.Entries.front().PhoneNumber);
+        }
         // What this record takes, given back when it ends up refused.
         const std::size_t firstFree = nextFree;
         const int needed = plan.NeededNumbers;
@@ -125,13 +143,14 @@ ImportPlan PlanContactImport(const PhoneBookBank& bank, const std::vector<Contac
         std::vector<std::string> keys;
         std::vector<PlannedPut> puts;
         for (const ExchangeRecord& entry : mapped.Entries) {
-            std::string key = DuplicateKey(FieldText(entry.PhoneNumber), FieldText(entry.Usage));
+            const std::string phone(FieldText(entry.PhoneNumber));
+            std::string key = DuplicateKey(phone, FieldText(entry.Usage));
             if (auto holder = holders.find(key); holder != holders.end()) {
                 if (options.Update) {
                     puts.push_back({holder->second, entry, true});
-                    record.Entries.push_back({EntryOutcome::Updated, holder->second});
+                    record.Entries.push_back({EntryOutcome::Updated, holder->second, phone});
                 } else {
-                    record.Entries.push_back({EntryOutcome::Duplicate, holder->second});
+                    record.Entries.push_back({EntryOutcome::Duplicate, holder->second, phone});
                 }
                 continue;
             }
@@ -147,14 +166,14 @@ ImportPlan PlanContactImport(const PhoneBookBank& bank, const std::vector<Contac
             }
             ++plan.NeededNumbers;
             if (nextFree >= freeNumbers.size()) {
-                record.Entries.push_back({EntryOutcome::NoFreeNumber, -1});
+                record.Entries.push_back({EntryOutcome::NoFreeNumber, -1, phone});
                 continue;
             }
             const int number = freeNumbers[nextFree++];
             holders.emplace(key, number);
             keys.push_back(std::move(key));
             puts.push_back({number, entry, false});
-            record.Entries.push_back({EntryOutcome::Imported, number});
+            record.Entries.push_back({EntryOutcome::Imported, number, phone});
         }
         if (record.Refused()) {
             nextFree = firstFree;

@@ -241,12 +241,14 @@ Contact ContactOf(const CsvRow& row, const std::vector<std::optional<Column>>& c
 
 AddressBook ReadCsvAddressBook(std::string_view utf8) {
     AddressBook book;
-    std::vector<CsvRow> rows = ReadCsvRows(utf8);
+    std::vector<int> lines;
+    std::vector<CsvRow> rows = ReadCsvRows(utf8, &lines);
     if (rows.empty()) return book;
     book.Columns = rows[0];
     const std::vector<std::optional<Column>> columns = ColumnsOf(rows[0]);
     for (std::size_t i = 1; i < rows.size(); ++i) {
         book.Contacts.push_back(ContactOf(rows[i], columns));
+        book.SourceLines.push_back(lines[i]);
     }
     return book;
 }

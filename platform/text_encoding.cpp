@@ -129,20 +129,63 @@ std::string_view CharsetName(TextCharset charset) {
     return "UTF-8";
 }
 
+bool IsWellFormedUtf8(std::string_view bytes) {
+    // The well-formed byte sequences of the Unicode standard: after the lead byte, the first
+    // continuation byte has a narrower range for E0, ED, F0 and F4; every other is 80-BF.
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const auto* const end = p + bytes.size();
+    while (p < end) {
+        const unsigned char lead = *p++;
+        if (lead < 0x80) continue;
+        int continuations = 0;
+        unsigned char low = 0x80;
+        unsigned char high = 0xBF;
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            continuations = 1;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            continuations = 2;
+            if (lead == 0xE0) low = 0xA0;
+            if (lead == 0xED) high = 0x9F;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            continuations = 3;
+            if (lead == 0xF0) low = 0x90;
+            if (lead == 0xF4) high = 0x8F;
+        } else {
+            return false;
+        }
+        if (end - p < continuations) return false;
+        if (*p < low || *p > high) return false;
+        for (int k = 1; k < continuations; ++k) {
+            if ((p[k] & 0xC0) != 0x80) return false;
+        }
+        p += continuations;
+    }
+    return true;
+}
+
 std::optional<std::string> CharsetToUtf8(std::string_view bytes, TextCharset charset) {
+    std::optional<std::string> text;
     switch (charset) {
         case TextCharset::Utf8:
-            return Convert("UTF-8", "UTF-8", bytes, false);
+            // The converter takes sequences above U+10FFFF as UTF-8; the test here does not.
+            if (IsWellFormedUtf8(bytes)) text = std::string(bytes);
+            return text;
         case TextCharset::Cp932:
-            return Cp932ToUtf8(bytes);
+            text = Cp932ToUtf8(bytes);
+            break;
         case TextCharset::Utf16Le:
-            return Convert("UTF-8", "UTF-16LE", bytes, false);
+            text = Convert("UTF-8", "UTF-16LE", bytes, false);
+            break;
         case TextCharset::Utf16Be:
-            return Convert("UTF-8", "UTF-16BE", bytes, false);
+            text = Convert("UTF-8", "UTF-16BE", bytes, false);
+            break;
         case TextCharset::Latin1:
-            return Convert("UTF-8", "ISO-8859-1", bytes, false);
+            text = Convert("UTF-8", "ISO-8859-1", bytes, false);
+            break;
     }
-    return std::nullopt;
+    // Whatever a converter gives is held to the same test before a reader sees it.
+    if (text && !IsWellFormedUtf8(*text)) text.reset();
+    return text;
 }
 
 namespace {

@@ -45,6 +45,10 @@ std::optional<TextCharset> CharsetByName(std::string_view name);
 // The name CharsetByName gives back for the charset ("UTF-8", "CP932", ...).
 std::string_view CharsetName(TextCharset charset);
 
+// True when the bytes are UTF-8 as Unicode defines it: shortest forms only, no surrogate halves,
+// nothing above U+10FFFF, no sequence cut short.
+bool IsWellFormedUtf8(std::string_view bytes);
+
 // Bytes in the charset to UTF-8. nullopt when they are not valid in it.
 std::optional<std::string> CharsetToUtf8(std::string_view bytes, TextCharset charset);
 

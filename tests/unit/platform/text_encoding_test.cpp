@@ -58,4 +58,35 @@ TEST(TextEncoding, LeadByteRanges) {
     for (const Case& c : cases) EXPECT_EQ(IsSjisLeadByte(c.byte), c.lead) << int(c.byte);
 }
 
+TEST(TextEncoding, OnlyWellFormedUtf8IsTakenAsUtf8) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool wellFormed;
+    };
+    const Case cases[] = {
+        {"ASCII and a zero byte", std::string("a\0b", 3), true},
+        {"two, three and four bytes", "\xC3\x9F\xE5\xB1\xB1\xF0\x9F\x98\x80", true},
+        {"U+10FFFF, the last code point", "\xF4\x8F\xBF\xBF", true},
+        {"above U+10FFFF with F4", "\xF4\x90\x80\x80", false},
+        {"a lead byte F5-F7 (above U+10FFFF)", "\xF7\xB8\xAB\xB2", false},
+        {"a lone lead byte",
+         "a\xE5"
+         "b",
+         false},
+        {"a sequence cut at the end", "\xE5\xB1", false},
+        {"a lone continuation byte", "\x80", false},
+        {"an overlong slash", "\xC0\xAF", false},
+        {"an overlong three-byte form", "\xE0\x80\xAF", false},
+        {"a surrogate half", "\xED\xA0\x80", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(IsWellFormedUtf8(c.bytes), c.wellFormed);
+        EXPECT_EQ(CharsetToUtf8(c.bytes, TextCharset::Utf8).has_value(), c.wellFormed);
+    }
+    // UTF-16 with a surrogate half that has no partner gives no text.
+    EXPECT_FALSE(CharsetToUtf8(std::string("\x00\xD8\x41\x00", 4), TextCharset::Utf16Le));
+}
+
 }  // namespace
