@@ -190,18 +190,18 @@ std::string DecodeQuotedPrintable(std::string_view text) {
 }
 
 // The value as UTF-8. A quoted-printable value's bytes are read in its CHARSET, else by the rule
-// of the file's own text (address_book_text.h: UTF-8 or CP932), else in the file's charset. A
-// value in ISO-2022-JP is 7-bit text with escape sequences whether encoded or not, and is read in
-// it either way; any other value stands as the file's text gave it. nullopt when the bytes are
-// not valid text in the charset they are read in.
+// of the file's own text (address_book_text.h: UTF-8 or CP932), else in the file's charset; any
+// other value stands as the file's text gave it. nullopt when the bytes are not valid text in
+// the charset they are read in, or their CHARSET is one no converter here reads.
 std::optional<std::string> PropertyText(const Property& property, TextCharset fileCharset) {
     const std::optional<TextCharset> charset = CharsetByName(property.Charset);
     if (property.Encoding != "QUOTED-PRINTABLE") {
-        if (charset == TextCharset::Iso2022Jp) return CharsetToUtf8(property.Value, *charset);
+        if (!charset && !property.Charset.empty()) return std::nullopt;
         return property.Value;
     }
     const std::string bytes = DecodeQuotedPrintable(property.Value);
     if (charset) return CharsetToUtf8(bytes, *charset);
+    if (!property.Charset.empty()) return std::nullopt;
     AddressBookText text = DecodeAddressBookText(bytes);
     if (text.Error.empty()) return std::move(text.Utf8);
     return CharsetToUtf8(bytes, fileCharset);
@@ -288,10 +288,15 @@ void AddProperty(const Property& property, TextCharset fileCharset, Contact& con
         // A value that cannot be read would leave the entry without its name or number: the
         // card is refused, and the reason says which value and charset.
         if (contact.Problem.empty() && IsReadProperty(property)) {
-            contact.Problem =
-                "the " + name + " value is not valid " +
-                (property.Charset.empty() ? std::string("UTF-8 or CP932") : property.Charset) +
-                " text";
+            if (!property.Charset.empty() && !CharsetByName(property.Charset)) {
+                contact.Problem = "the " + name + " value is in " + property.Charset +
+                                  ", which cannot be read (give the file in UTF-8 or Shift_JIS)";
+            } else {
+                contact.Problem =
+                    "the " + name + " value is not valid " +
+                    (property.Charset.empty() ? std::string("UTF-8 or CP932") : property.Charset) +
+                    " text";
+            }
         }
         return;
     }

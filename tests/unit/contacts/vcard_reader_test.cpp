@@ -119,14 +119,21 @@ TEST(VCardReader, ReadsTheCardsOfEachVersion) {
           Person("B", "", "", {{"2", PhoneKind::Work}, {"1", PhoneKind::Home}}),
           Person("C", "", "",
                  {{"3", PhoneKind::Other}, {"2", PhoneKind::Other}, {"1", PhoneKind::Other}})}},
-        {"Japanese charsets: QP without CHARSET in CP932, EUC-JP, ISO-2022-JP",
-         "BEGIN:VCARD\r\nVERSION:2.1\r\nFN;ENCODING=QUOTED-PRINTABLE:=8E=52=93=63\r\nEND:VCARD\r\n"
+        {"QP without CHARSET in CP932 bytes in an ASCII file",
+         "BEGIN:VCARD\r\nVERSION:2.1\r\nFN;ENCODING=QUOTED-PRINTABLE:=8E=52=93=63\r\nEND:VCARD\r\n",
+         TextCharset::Utf8,
+         {Person("山田", "", "", {})}},
+        {"a name in a charset that is not read refuses the card, which says so",
          "BEGIN:VCARD\r\nVERSION:2.1\r\nFN;CHARSET=EUC-JP;ENCODING=QUOTED-PRINTABLE:=BB=B3=C5="
          "C4\r\n"
-         "END:VCARD\r\nBEGIN:VCARD\r\nVERSION:2.1\r\nFN;CHARSET=ISO-2022-JP:\x1B$B;3ED\x1B(B\r\n"
-         "N;CHARSET=ISO-2022-JP;ENCODING=QUOTED-PRINTABLE:=1B$B;3ED=1B(B;\r\nEND:VCARD\r\n",
+         "TEL:1\r\nEND:VCARD\r\n",
          TextCharset::Utf8,
-         {Person("山田", "", "", {}), Person("山田", "", "", {}), Person("山田", "山田", "", {})}},
+         Expected(Person("", "", "", {{"1", PhoneKind::Other}}),
+                  [](Contact& c) {
+                      c.Problem =
+                          "the FN value is in EUC-JP, which cannot be read (give the file "
+                          "in UTF-8 or Shift_JIS)";
+                  })},
         {"a name not valid in its charset refuses the card, which says so",
          "BEGIN:VCARD\r\nVERSION:2.1\r\nFN;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:=8E=52\r\n"
          "NOTE;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:=FF\r\nTEL:1\r\nEND:VCARD\r\n",
