@@ -14,7 +14,7 @@ constexpr ByteOrderMark kMarks[] = {
 };
 
 AddressBookText Decoded(std::string_view bytes, TextCharset charset) {
-    AddressBookText text{{}, charset, {}};
+    AddressBookText text{{}, charset, {}, {}};
     if (std::optional<std::string> utf8 = CharsetToUtf8(bytes, charset)) {
         text.Utf8 = std::move(*utf8);
     } else {

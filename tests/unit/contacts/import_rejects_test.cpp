@@ -12,7 +12,7 @@ namespace {
 TEST(ImportRejects, FieldsASpreadsheetWouldRunAreQuotedAndImportReadsThemBack) {
     const std::string source =
         "Name,Phone,Note\r\n"
-        "=HYPERLINK(\"http://x\"),+1 555 0100,@SUM(A1)\r\n"
+        "\"=HYPERLINK(\"\"http://x\"\")\",+1 555 0100,@SUM(A1)\r\n"
         "-Minus,03-1234 ext. 5,plain\r\n"
         "Kept,0312345678,x\r\n";
     const AddressBook book = ReadCsvAddressBook(source);
