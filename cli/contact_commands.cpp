@@ -169,7 +169,8 @@ bool ImportOptionsOf(const ContactArguments& parsed, ContactImportOptions& optio
     if (std::string name = ValueOf(parsed, "--encoding"); !name.empty()) {
         encoding = CharsetByName(name);
         if (!encoding) {
-            error = "unknown encoding '" + name + "' (use UTF-8, UTF-16LE, UTF-16BE or CP932)";
+            error = "unknown encoding '" + name +
+                    "' (use UTF-8, UTF-16LE, UTF-16BE or CP932)";
             return false;
         }
     }
@@ -221,6 +222,13 @@ int RunImport(const ContactArguments& parsed, std::ostream& out, CConsoleUiPort&
         PlanContactImportFile(ValueOf(parsed, "--from"), encoding, options);
     for (const std::string& line : ContactImportReport(import)) out << line << '\n';
     out.flush();
+    if (import.Read.Error.empty() && !import.Read.Book.Contacts.empty()) {
+        // The encoding used, so that a wrong guess can be told and given with --encoding.
+        std::string read = ValueOf(parsed, "--from") + ": read as " +
+                           std::string(CharsetName(import.Read.Charset));
+        if (!import.Read.Note.empty()) read += " (" + import.Read.Note + ")";
+        ui.Note(read);
+    }
     if (!import.Error.empty()) {
         ui.Note(import.Error);
         return kImportNothingDone;

@@ -97,6 +97,13 @@ std::string EntryReading(const Contact& contact, std::vector<std::string>& notes
         notes.push_back("reading \"" + utf8 + "\" left out: only kana and ASCII can be stored");
         return {};
     }
+    // Latin letters are a sort key or a spelling (SORT-STRING:android, a phonetic name in
+    // letters), not a reading the phone book can sort by kana.
+    if (std::any_of(reading->begin(), reading->end(),
+                    [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); })) {
+        notes.push_back("reading \"" + utf8 + "\" left out: it is in Latin letters, not kana");
+        return {};
+    }
     BlankFieldCharacters(*reading, "reading", notes);
     if (reading->size() > kReadingBytes) {
         reading->resize(kReadingBytes);
@@ -217,8 +224,15 @@ ContactEntries MapContact(const Contact& contact, const ContactEntryOptions& opt
         return mapped;
     }
     std::vector<std::string> numbers;
+    // The first number is the first one to call: a fax only when the contact has nothing else
+    // (a mail program's CSV lists Business Fax before Business Phone).
+    const bool voiceFirst =
+        options.Phones == PhoneChoice::First &&
+        std::any_of(contact.Phones.begin(), contact.Phones.end(),
+                    [](const ContactPhone& phone) { return phone.Kind != PhoneKind::Fax; });
     for (const ContactPhone& phone : contact.Phones) {
         if (!Chosen(options.Phones, phone.Kind)) continue;
+        if (voiceFirst && phone.Kind == PhoneKind::Fax) continue;
         std::string reason;
         std::optional<std::string> dial = DialNumber(phone.Number, reason);
         if (!dial) {

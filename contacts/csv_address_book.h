@@ -12,5 +12,12 @@
 // gives contacts without names or numbers, which the mapping refuses.
 AddressBook ReadCsvAddressBook(std::string_view utf8);
 
+// True for the characters a spreadsheet opens a field with as a formula (= + - @) or takes as a
+// control (TAB, CR): a rejects file writes such a field after a "'", and a CSV field of "'" and
+// one of them is read without the "'".
+constexpr bool IsFormulaStart(char c) {
+    return c == '=' || c == '+' || c == '-' || c == '@' || c == '\t' || c == '\r';
+}
+
 // The titles of the CSV that export writes (and that ReadCsvAddressBook reads back).
 extern const char* const kExportCsvColumns[4];

@@ -1,9 +1,11 @@
 #include "contacts/vcard_reader.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "contacts/address_book_text.h"
 #include "contacts/contact_text.h"
 #include "platform/hex_digit.h"
 
@@ -187,19 +189,22 @@ std::string DecodeQuotedPrintable(std::string_view text) {
     return bytes;
 }
 
-// A quoted-printable value's bytes as UTF-8: in its CHARSET, else UTF-8 when they are valid
-// UTF-8, else the file's charset. Bytes that are not valid there give an empty value.
-std::string QuotedPrintableText(const Property& property, TextCharset fileCharset) {
-    const std::string bytes = DecodeQuotedPrintable(property.Value);
-    std::optional<TextCharset> charset = CharsetByName(property.Charset);
-    std::optional<std::string> text;
-    if (charset) {
-        text = CharsetToUtf8(bytes, *charset);
-    } else {
-        text = CharsetToUtf8(bytes, TextCharset::Utf8);
-        if (!text) text = CharsetToUtf8(bytes, fileCharset);
+// The value as UTF-8. A quoted-printable value's bytes are read in its CHARSET, else by the rule
+// of the file's own text (address_book_text.h: UTF-8 or CP932), else in the file's charset; any
+// other value stands as the file's text gave it. nullopt when the bytes are not valid text in
+// the charset they are read in, or their CHARSET is one no converter here reads.
+std::optional<std::string> PropertyText(const Property& property, TextCharset fileCharset) {
+    const std::optional<TextCharset> charset = CharsetByName(property.Charset);
+    if (property.Encoding != "QUOTED-PRINTABLE") {
+        if (!charset && !property.Charset.empty()) return std::nullopt;
+        return property.Value;
     }
-    return text.value_or(std::string());
+    const std::string bytes = DecodeQuotedPrintable(property.Value);
+    if (charset) return CharsetToUtf8(bytes, *charset);
+    if (!property.Charset.empty()) return std::nullopt;
+    AddressBookText text = DecodeAddressBookText(bytes);
+    if (text.Error.empty()) return std::move(text.Utf8);
+    return CharsetToUtf8(bytes, fileCharset);
 }
 
 // The value's components (split at ";" not escaped by a backslash), each unescaped:
@@ -264,13 +269,38 @@ void PreferredFirst(const std::vector<int>& ranks, Contact& contact) {
     contact.Phones = std::move(phones);
 }
 
+// The properties a contact is made of; the others are passed over.
+bool IsReadProperty(const Property& property) {
+    static constexpr std::string_view kNames[] = {
+        "FN", "N", "ORG", "X-PHONETIC-LAST-NAME", "X-PHONETIC-FIRST-NAME", "SORT-STRING", "TEL"};
+    for (std::string_view name : kNames) {
+        if (property.Name == name) return true;
+    }
+    return property.Name == "SOUND" && !property.XIrmc.empty();
+}
+
 void AddProperty(const Property& property, TextCharset fileCharset, Contact& contact,
                  CardReadings& readings) {
     if (property.Encoding == "B" || property.Encoding == "BASE64") return;
-    const std::string text = property.Encoding == "QUOTED-PRINTABLE"
-                                 ? QuotedPrintableText(property, fileCharset)
-                                 : property.Value;
+    const std::optional<std::string> decoded = PropertyText(property, fileCharset);
     const std::string& name = property.Name;
+    if (!decoded) {
+        // A value that cannot be read would leave the entry without its name or number: the
+        // card is refused, and the reason says which value and charset.
+        if (contact.Problem.empty() && IsReadProperty(property)) {
+            if (!property.Charset.empty() && !CharsetByName(property.Charset)) {
+                contact.Problem = "the " + name + " value is in " + property.Charset +
+                                  ", which cannot be read (give the file in UTF-8 or Shift_JIS)";
+            } else {
+                contact.Problem =
+                    "the " + name + " value is not valid " +
+                    (property.Charset.empty() ? std::string("UTF-8 or CP932") : property.Charset) +
+                    " text";
+            }
+        }
+        return;
+    }
+    const std::string& text = *decoded;
     if (name == "FN") {
         contact.DisplayName = Component(Components(text), 0);
     } else if (name == "N") {

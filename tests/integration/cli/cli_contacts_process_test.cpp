@@ -68,6 +68,7 @@ TEST_F(CliContactsTest, ImportsReportsEachRecordAndWritesTheRefusedOnes) {
     EXPECT_EQ(run.status, 1) << run.err;
     EXPECT_EQ(run.out, expected);
     EXPECT_NE(run.err.find("2 imported, 0 updated, 0 skipped, 1 refused"), std::string::npos);
+    EXPECT_NE(run.err.find("book.vcf: read as UTF-8"), std::string::npos) << run.err;
     EXPECT_EQ(
         Dump(Path("out.csv")),
         "0100\t03-1234-5678\t山田 太郎\tﾔﾏﾀﾞ\t1\t01\t0\n0101\t0322223333\t佐藤\t\t1\t01\t0\n");

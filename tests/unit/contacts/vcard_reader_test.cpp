@@ -119,6 +119,27 @@ TEST(VCardReader, ReadsTheCardsOfEachVersion) {
           Person("B", "", "", {{"2", PhoneKind::Work}, {"1", PhoneKind::Home}}),
           Person("C", "", "",
                  {{"3", PhoneKind::Other}, {"2", PhoneKind::Other}, {"1", PhoneKind::Other}})}},
+        {"QP without CHARSET in CP932 bytes in an ASCII file",
+         "BEGIN:VCARD\r\nVERSION:2.1\r\nFN;ENCODING=QUOTED-PRINTABLE:=8E=52=93=63\r\nEND:VCARD\r\n",
+         TextCharset::Utf8,
+         {Person("山田", "", "", {})}},
+        {"a name in a charset that is not read refuses the card, which says so",
+         "BEGIN:VCARD\r\nVERSION:2.1\r\nFN;CHARSET=EUC-JP;ENCODING=QUOTED-PRINTABLE:=BB=B3=C5="
+         "C4\r\n"
+         "TEL:1\r\nEND:VCARD\r\n",
+         TextCharset::Utf8,
+         Expected(Person("", "", "", {{"1", PhoneKind::Other}}),
+                  [](Contact& c) {
+                      c.Problem =
+                          "the FN value is in EUC-JP, which cannot be read (give the file "
+                          "in UTF-8 or Shift_JIS)";
+                  })},
+        {"a name not valid in its charset refuses the card, which says so",
+         "BEGIN:VCARD\r\nVERSION:2.1\r\nFN;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:=8E=52\r\n"
+         "NOTE;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:=FF\r\nTEL:1\r\nEND:VCARD\r\n",
+         TextCharset::Utf8,
+         Expected(Person("", "", "", {{"1", PhoneKind::Other}}),
+                  [](Contact& c) { c.Problem = "the FN value is not valid UTF-8 text"; })},
         {"a quoted-printable value whose soft break comes just before END:VCARD",
          "BEGIN:VCARD\r\nVERSION:2.1\r\nFN;ENCODING=QUOTED-PRINTABLE:=41=42=\r\nEND:VCARD\r\n"
          "BEGIN:VCARD\r\nFN:C\r\nEND:VCARD\r\n",
