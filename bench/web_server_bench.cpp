@@ -1,11 +1,13 @@
 // The editor server's cost: a 100 KB file and a 12 KB generated script fetched over loopback,
-// beside a plain loopback server that sends the same bytes. The server runs once with the fake
-// clock (its designed pauses, 100 ms after every ten blocks of 1024 bytes, cost nothing: the
-// server's own work) and once with the real clock (what a browser waits).
+// beside a plain loopback server that sends the same bytes, and a posted sub-page answered with
+// See Other (from the body's last byte to the answer; goal 50 ms). The server runs once with the
+// fake clock and once with the real clock: the server makes no pause of its own, so the two agree.
 #include <benchmark/benchmark.h>
 #include <poll.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <mutex>
 #include <string>
@@ -43,8 +45,12 @@ class CServedFiles {
         std::string bytes = Bytes(kFileBytes, 'f');
         std::fwrite(bytes.data(), 1, bytes.size(), file);
         std::fclose(file);
+        file = std::fopen((m_root / "16tansyuku_01m.html").c_str(), "wb");
+        std::fputs("page", file);
+        std::fclose(file);
 
         EditorHooks hooks;
+        hooks.DecodeForm = [](const std::string&) {};
         hooks.ProduceScript = [](const std::string&, const std::string&, int&,
                                  std::string& script) {
             script = Bytes(kScriptBytes, 's');
@@ -136,24 +142,66 @@ void BM_EditorServerScript_NoPauses(benchmark::State& state) {
 }
 BENCHMARK(BM_EditorServerScript_NoPauses)->UseRealTime();
 
-void BM_EditorServerFile_WithPauses(benchmark::State& state) {
+void BM_EditorServerFile_RealClock(benchmark::State& state) {
     RealClock clock;
     CServedFiles served(clock);
     Fetch(state, served.Port(), "/big.txt", kFileBytes);
 }
-BENCHMARK(BM_EditorServerFile_WithPauses)
+BENCHMARK(BM_EditorServerFile_RealClock)
     ->UseRealTime()
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
 
-void BM_EditorServerScript_WithPauses(benchmark::State& state) {
+void BM_EditorServerScript_RealClock(benchmark::State& state) {
     RealClock clock;
     CServedFiles served(clock);
     Fetch(state, served.Port(), "/hoshu/16tansyuku_01m.js?1", kScriptBytes);
 }
-BENCHMARK(BM_EditorServerScript_WithPauses)
+BENCHMARK(BM_EditorServerScript_RealClock)
     ->UseRealTime()
     ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
+
+// A sub-page's form (300 fields) posted as the browser posts it; the time runs from the moment
+// its last byte was handed to the system to the arrival of the 303.
+void BM_EditorServerForm_SeeOther(benchmark::State& state) {
+    RealClock clock;
+    CServedFiles served(clock);
+    std::string body;
+    for (int entry = 100; entry < 150; ++entry) {
+        for (int item = 1; item <= 6; ++item) {
+            if (!body.empty()) body += '&';
+            body += "m070_0" + std::to_string(entry) + "n" + std::to_string(item) + "=0311100" +
+                    std::to_string(entry);
+        }
+    }
+    const std::string request =
+        "POST /16tansyuku_01m.html?3 HTTP/1.0\r\nHost: 127.0.0.1:" + std::to_string(served.Port()) +
+        "\r\nContent-Type: application/x-www-form-urlencoded\r\n"
+        "Content-Length: " +
+        std::to_string(body.size()) + "\r\n\r\n" + body;
+    double longest = 0;
+    for (auto _ : state) {
+        int handle = ConnectLoopback(served.Port());
+        if (handle < 0 || !SendAllBytes(handle, request)) {
+            state.SkipWithError("not sent");
+            break;
+        }
+        auto sent = std::chrono::steady_clock::now();
+        std::string answer = ReceiveUntilClosed(handle, std::chrono::seconds(10));
+        std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - sent;
+        close(handle);
+        longest = std::max(longest, took.count());
+        if (!answer.starts_with("HTTP/1.0 303 See Other\r\n")) {
+            state.SkipWithError("not answered 303");
+            break;
+        }
+    }
+    state.counters["longest_ms"] = longest;
+}
+BENCHMARK(BM_EditorServerForm_SeeOther)
+    ->UseRealTime()
+    ->Iterations(20)
     ->Unit(benchmark::kMillisecond);
 
 void BM_PlainLoopbackFile(benchmark::State& state) {

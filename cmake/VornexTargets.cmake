@@ -32,10 +32,26 @@ function(vornex_test name)
     cmake_parse_arguments(ARG "" "LABEL" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} vornex_test_support GTest::gtest GTest::gmock GTest::gtest_main)
-    target_compile_definitions(${name} PRIVATE
-        VORNEX_FIXTURES_DIR="${PROJECT_SOURCE_DIR}/tests/fixtures")
+    vornex_test_paths(${name} VORNEX_FIXTURES_DIR ${PROJECT_SOURCE_DIR}/tests/fixtures)
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES LABELS ${ARG_LABEL}
         DISCOVERY_TIMEOUT 60)
+endfunction()
+
+# vornex_test_paths(TARGET NAME PATH [NAME PATH]...)
+# Gives the test executable TARGET the macro NAME: the absolute PATH (generator expressions such as
+# $<TARGET_FILE:prog> allowed), written relative to the executable's folder and made absolute
+# again at run time (support/test_paths.h). No absolute path is compiled into a test, so a fresh
+# clone elsewhere compiles the same objects and the compiler cache serves them.
+function(vornex_test_paths target)
+    get_target_property(folder ${target} BINARY_DIR)
+    target_compile_options(${target} PRIVATE
+        "SHELL:-include ${PROJECT_SOURCE_DIR}/tests/support/test_paths.h")
+    set(pairs ${ARGN})
+    while(pairs)
+        list(POP_FRONT pairs name path)
+        target_compile_definitions(${target} PRIVATE
+            "${name}=VornexTestPath(\"$<PATH:RELATIVE_PATH,${path},${folder}>\")")
+    endwhile()
 endfunction()
 
 # vornex_label_threads(TEST_TARGET BASE_LABEL)

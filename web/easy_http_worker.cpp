@@ -1,12 +1,15 @@
 #include "web/easy_http_worker.h"
 
 #include <malloc.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 
 #include <cerrno>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 #include "link/http_message.h"
 #include "web/easy_http_server.h"
@@ -18,8 +21,7 @@ namespace {
 constexpr int kLineCapacity = 1024;
 // Request and header lines together; a request whose headers go beyond is not answered.
 constexpr std::size_t kMaxHeaderBytes = 64 * 1024;
-constexpr std::size_t kBlockSize = 1024;
-constexpr int kBlocksBetweenPauses = 10;
+constexpr std::size_t kFileBlockSize = 64 * 1024;
 constexpr std::string_view kFormType = "application/x-www-form-urlencoded";
 constexpr std::size_t kLargeBody = 64 * 1024;
 
@@ -36,13 +38,17 @@ bool IsOwnHost(std::string_view host, int port) {
     return false;
 }
 
-std::string CollapsedSlashes(std::string text) {
-    std::string result;
-    for (char c : text) {
-        if (c == '/' && !result.empty() && result.back() == '/') continue;
-        result += c;
-    }
-    return result;
+// "http://" and one of this server's own names, nothing else.
+bool IsOwnOrigin(std::string_view origin, int port) {
+    return origin.starts_with("http://") && IsOwnHost(origin.substr(7), port);
+}
+
+// The scheme and host of a Referer: the text before the first '/', '?' or '#' after "//".
+std::string_view RefererOrigin(std::string_view referer) {
+    std::size_t hostStart = referer.find("//");
+    if (hostStart == std::string_view::npos) return referer;
+    std::size_t end = referer.find_first_of("/?#", hostStart + 2);
+    return referer.substr(0, end);
 }
 
 }  // namespace
@@ -57,8 +63,11 @@ CEasyHttpWorker::~CEasyHttpWorker() {
 void CEasyHttpWorker::Run() {
     const bool read = m_client && ReadRequest();
     m_server.ReadingEnded(*this);
-    if (read && m_pauseBeforeAnswer) m_server.m_clock.Sleep(std::chrono::milliseconds(1000));
     if (read) {
+        // The answer goes out in as few packets as it has pieces: no waiting for the browser's
+        // acknowledgement of the header block before the body follows.
+        const int on = 1;
+        setsockopt(m_client->Handle(), IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
         if (!AccessAllowed()) {
             SendAnswer(403, 0, nullptr, nullptr);
         } else if (m_bRefusedBody) {
@@ -69,7 +78,11 @@ void CEasyHttpWorker::Run() {
             if (!m_server.Stopping()) {
                 m_bRedirect = 0;
                 if (m_bForm) HandleForm();
-                AnswerRequest();
+                if (m_bRedirect == 1) {
+                    SendSeeOther();
+                } else {
+                    AnswerRequest();
+                }
             }
         }
     }
@@ -122,9 +135,6 @@ bool CEasyHttpWorker::ReadRequest() {
         if (!reader.ReadBody(m_body, m_headers.contentLength, config.nBodyWaitSeconds, deadline)) {
             return false;
         }
-        // The second the browser is given before its body is read comes after the body here:
-        // the answer comes as late, and the connection no longer counts as one still reading.
-        m_pauseBeforeAnswer = true;
         // The decoder reads the body as text: it ends at the first NUL byte.
         if (std::size_t nul = m_body.find('\0'); nul != std::string::npos) m_body.resize(nul);
         m_bForm = form;
@@ -152,9 +162,12 @@ bool CEasyHttpWorker::AccessAllowed() const {
         m_headers.fetchSite != "none") {
         return false;
     }
-    if (m_headers.hasOrigin) {
-        std::string_view origin = m_headers.origin;
-        if (!origin.starts_with("http://") || !IsOwnHost(origin.substr(7), port)) return false;
+    if (m_headers.hasOrigin && !IsOwnOrigin(m_headers.origin, port)) return false;
+    // A browser that sends neither of the two still names the page that asked in Referer: a
+    // page of another site may not include the editor's scripts or post to it.
+    if (!m_headers.hasFetchSite && !m_headers.hasOrigin && m_headers.hasReferer &&
+        !IsOwnOrigin(RefererOrigin(m_headers.referer), port)) {
+        return false;
     }
     return true;
 }
@@ -228,7 +241,6 @@ void CEasyHttpWorker::AnswerRequest() {
         }
         SendAnswer(200, ContentKindOfName(name), nullptr, &name);
     }
-    if (m_bRedirect == 1) SendRedirect();
 }
 
 bool CEasyHttpWorker::SendBytes(const char* data, std::size_t size, bool more) {
@@ -263,44 +275,42 @@ void CEasyHttpWorker::SendAnswer(int status, int kind, const std::string* bytes,
     std::string head =
         HeaderLines(status, kind, length, HttpDateText(std::time(nullptr)), config.szServerName);
     const bool body = m_nMethod != kHttpHead && length > 0 && (bytes != nullptr || file.is_open());
-    if (!SendBytes(head.data(), head.size(), body) || !body) return;
-
-    // Blocks of 1024 bytes with a pause after every tenth, as the browser is used to.
-    char block[kBlockSize];
-    std::size_t offset = 0;
+    if (!body) {
+        SendBytes(head.data(), head.size());
+        return;
+    }
+    if (bytes != nullptr) {
+        // Header block and body in one piece: the browser has the whole answer at once.
+        head += *bytes;
+        SendBytes(head.data(), head.size());
+        return;
+    }
+    // A file goes out as it is read, without pauses; the last piece is sent without MSG_MORE.
+    if (!SendBytes(head.data(), head.size(), true)) return;
+    std::vector<char> block(kFileBlockSize);
     long long sentTotal = 0;
-    for (int blocks = 1;; ++blocks) {
-        std::size_t count;
-        if (bytes != nullptr) {
-            count = std::min(kBlockSize, bytes->size() - offset);
-            std::copy_n(bytes->data() + offset, count, block);
-            offset += count;
-        } else {
-            file.read(block, kBlockSize);
-            count = static_cast<std::size_t>(file.gcount());
-        }
+    while (sentTotal < length) {
+        const auto want =
+            std::min<long long>(static_cast<long long>(block.size()), length - sentTotal);
+        file.read(block.data(), static_cast<std::streamsize>(want));
+        const auto count = static_cast<std::size_t>(file.gcount());
+        if (count == 0) break;
         sentTotal += static_cast<long long>(count);
-        const bool pause = blocks % kBlocksBetweenPauses == 0;
-        if (count > 0 && !SendBytes(block, count, !pause && sentTotal < length)) break;
-        if (count < kBlockSize) break;
-        if (pause) {
-            m_server.m_clock.Sleep(std::chrono::milliseconds(100));
-        }
+        if (!SendBytes(block.data(), count, sentTotal < length)) break;
     }
     if (file.is_open() && file.bad()) {
         m_server.ShowError("一時ファイルCloseERR。: " + std::to_string(errno));
     }
 }
 
-void CEasyHttpWorker::SendRedirect() {
-    // About two seconds for the browser to take the answer, then the fragment that points it at
-    // the page again; a stop ends the wait.
-    for (int i = 0; i < 20 && !m_server.Stopping(); ++i) {
-        m_server.m_clock.Sleep(std::chrono::milliseconds(100));
-    }
+void CEasyHttpWorker::SendSeeOther() {
+    // A menu closed while the user answered the validation message: the browser is not sent
+    // back to an editor that has gone (the connection was shut with the server anyway).
     if (m_server.Stopping()) return;
-    std::string fragment =
-        RedirectFragment(CollapsedSlashes(m_server.m_config.szDocRoot + m_target.filePath));
-    SendBytes(fragment.data(), fragment.size());
-    for (int i = 0; i < 20; ++i) m_server.m_clock.Sleep(std::chrono::milliseconds(10));
+    // The page is fetched again with GET and drawn from the values as stored; its query (the
+    // sub-page) stays. The answer has no body, so nothing follows the header block.
+    std::string head =
+        SeeOtherLines(PageLocation(m_target.filePath, m_target.query),
+                      HttpDateText(std::time(nullptr)), m_server.m_config.szServerName);
+    SendBytes(head.data(), head.size());
 }

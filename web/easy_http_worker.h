@@ -25,8 +25,8 @@ class CEasyHttpWorker {
     // an answer.
     bool ReadRequest();
     // True when the request may be served: Host names this server, Sec-Fetch-Site (when sent)
-    // is not another site, Origin (when sent) is this server's own, and no two lines of these
-    // names differ.
+    // is not another site, Origin (when sent) is this server's own, Referer (when it is the only
+    // one of the three) names this server, and no two lines of these names differ.
     bool AccessAllowed() const;
     // True when the request path names an HTML page this server answers: a listed page whose
     // template exists, or an .html / .htm file of the document root.
@@ -36,7 +36,8 @@ class CEasyHttpWorker {
     void SendAnswer(int status, int kind, const std::string* bytes, const std::string* fileName);
     // Sends everything; `more` when further bytes follow at once.
     bool SendBytes(const char* data, std::size_t size, bool more = false);
-    void SendRedirect();
+    // The answer to a decoded form: 303 See Other back to the page, with its query.
+    void SendSeeOther();
     // Frees the body's memory once the request has been handled.
     void ReleaseBody();
     // The CR LF copy of a listed page's template; false when it cannot be opened.
@@ -50,8 +51,6 @@ class CEasyHttpWorker {
     RequestHeaders m_headers;
     std::string m_body;
     bool m_bForm = false;
-    bool m_bRefusedBody = false;
-    bool m_pauseBeforeAnswer = false;  // a request with a body waits a second before its answer  //
-                                       // a body that is no form for an editor page: answered 400
-    int m_bRedirect = 0;
+    bool m_bRefusedBody = false;  // a body that is no form for an editor page: answered 400
+    int m_bRedirect = 0;          // 1 once a form was decoded: answered 303 See Other
 };

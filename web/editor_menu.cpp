@@ -12,12 +12,32 @@
 #include "web/editor_hooks_factory.h"
 #include "web/editor_port.h"
 #include "web/page_list.h"
+#include "web/script_file.h"
 
 namespace {
 
 constexpr std::uint64_t kMinimumMemory = 12288000;
 constexpr std::string_view kErrorCaption = "エラー";
 constexpr auto kLockRetry = std::chrono::milliseconds(5);
+
+// The scripts each menu's pages ask for: the call history's records (group 24) for the
+// call-history menu; everything else (the phone book's values and searches, the data-setting
+// pages) for the phone book menu. A page of one menu cannot read the other's data.
+bool MenuServesScript(EditorMenuKind kind, const std::string& path) {
+    const bool history = ScriptPageName(path).starts_with("24");
+    return kind == EditorMenuKind::CallHistory ? history : !history;
+}
+
+EditorHooks OwnScriptsOnly(EditorMenuKind kind, EditorHooks hooks) {
+    if (hooks.ProduceScript) {
+        hooks.ProduceScript = [kind, produce = std::move(hooks.ProduceScript)](
+                                  const std::string& path, const std::string& query, int& modified,
+                                  std::string& script) {
+            return MenuServesScript(kind, path) && produce(path, query, modified, script);
+        };
+    }
+    return hooks;
+}
 
 }  // namespace
 
@@ -31,7 +51,7 @@ CEditorMenu::CEditorMenu(EditorMenuKind kind, UiPort& ui, Clock& clock, std::mut
       m_ui(ui),
       m_clock(clock),
       m_dataLock(dataLock),
-      m_hooks(std::move(hooks)),
+      m_hooks(OwnScriptsOnly(kind, std::move(hooks))),
       m_server(std::make_unique<CEasyHttpServer>(ui, clock, dataLock, m_hooks)),
       m_launch([](const std::string& url) { return OpenUrlInBrowser(url); }),
       m_memory(AvailableMemoryBytes) {}
@@ -116,7 +136,7 @@ void CEditorMenu::Close() {
     m_bClosed = true;
     // Closing comes first: the server stops before the lock is taken, so that no request
     // waiting for the lock goes ahead of the close and no form is decoded once it began; the
-    // one request in progress ends (its redirect wait is cut short) and is committed below.
+    // one request in progress ends (a See Other no longer goes out) and is committed below.
     m_server->Stop();
     if (m_kind == EditorMenuKind::PhoneBook) {
         LockPumping();

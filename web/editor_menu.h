@@ -49,6 +49,8 @@ class CEditorMenu {
     // owner window.
     CEditorMenu(EditorMenuKind kind, UiPort& ui, Clock& clock, std::mutex& dataLock);
     // With the given hooks instead (tests; empty hooks: scripts 404, forms not decoded).
+    // Either way the server produces only its own menu's scripts: the call history's (group
+    // 24) for the call-history menu, all others for the phone book menu; any other is 404.
     CEditorMenu(EditorMenuKind kind, UiPort& ui, Clock& clock, std::mutex& dataLock,
                 EditorHooks hooks);
     // Close(), if it was not called.

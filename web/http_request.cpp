@@ -62,7 +62,7 @@ void ParseHeaderLine(std::string_view line, RequestHeaders& headers) {
         std::string_view name;
         std::string RequestHeaders::*field;
     };
-    static const std::array<Known, 13> kKnown = {{
+    static const std::array<Known, 14> kKnown = {{
         {"Date", &RequestHeaders::date},
         {"Pragma", &RequestHeaders::pragma},
         {"Accept", &RequestHeaders::accept},
@@ -76,6 +76,7 @@ void ParseHeaderLine(std::string_view line, RequestHeaders& headers) {
         {"Content-Type", &RequestHeaders::contentType},
         {"Origin", &RequestHeaders::origin},
         {"Sec-Fetch-Site", &RequestHeaders::fetchSite},
+        {"Referer", &RequestHeaders::referer},
     }};
     std::size_t colon = line.find(':');
     if (colon == std::string_view::npos) return;
@@ -89,7 +90,8 @@ void ParseHeaderLine(std::string_view line, RequestHeaders& headers) {
         int& count = headers.lines[static_cast<std::size_t>(&known - kKnown.data())];
         if (count++ > 0 && value != field) {
             if (known.field == &RequestHeaders::host || known.field == &RequestHeaders::origin ||
-                known.field == &RequestHeaders::fetchSite) {
+                known.field == &RequestHeaders::fetchSite ||
+                known.field == &RequestHeaders::referer) {
                 headers.accessConflict = true;
             } else if (known.field == &RequestHeaders::contentLengthText) {
                 headers.contentLengthInvalid = true;
@@ -108,6 +110,8 @@ void ParseHeaderLine(std::string_view line, RequestHeaders& headers) {
             headers.hasOrigin = true;
         } else if (known.field == &RequestHeaders::fetchSite) {
             headers.hasFetchSite = true;
+        } else if (known.field == &RequestHeaders::referer) {
+            headers.hasReferer = true;
         }
         field = std::move(value);
         return;

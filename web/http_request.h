@@ -36,7 +36,7 @@ bool ParseRequestTarget(std::string_view requestLine, RequestTarget& target);
 // The header values the server keeps, names compared without regard to case.
 struct RequestHeaders {
     std::string date, pragma, accept, acceptCharset, acceptEncoding, acceptLanguage, host,
-        userAgent, contentEncoding, contentLengthText, contentType, origin, fetchSite;
+        userAgent, contentEncoding, contentLengthText, contentType, origin, fetchSite, referer;
     bool hasContentLength = false;
     int contentLength = 0;
     // Not a decimal number of at most nine digits, or two Content-Length lines that differ.
@@ -44,16 +44,16 @@ struct RequestHeaders {
     bool contentTypeConflict = false;  // two Content-Type lines that differ
 
     // For the checks that keep other computers and other web pages out.
-    bool hasOrigin = false, hasFetchSite = false;
+    bool hasOrigin = false, hasFetchSite = false, hasReferer = false;
     int hostLines = 0;
-    bool accessConflict = false;  // two Host, Origin or Sec-Fetch-Site lines that differ
+    bool accessConflict = false;  // two Host, Origin, Sec-Fetch-Site or Referer lines that differ
 
-    std::array<int, 13> lines{};  // lines seen of each kept name
+    std::array<int, 14> lines{};  // lines seen of each kept name
 };
 
 // Stores a header line "Name: value" when the name is one of Date, Pragma, Accept,
 // Accept-Charset, Accept-Encoding, Accept-Language, Host, User-Agent, Content-Encoding,
-// Content-Length, Content-Type, Origin or Sec-Fetch-Site, in any case; the value is the text
-// after the first ':' without surrounding white space. A later line of the same name replaces
+// Content-Length, Content-Type, Origin, Sec-Fetch-Site or Referer, in any case; the value is the
+// text after the first ':' without surrounding white space. A later line of the same name replaces
 // the earlier value; one that differs from it is marked (see above). Other lines are ignored.
 void ParseHeaderLine(std::string_view line, RequestHeaders& headers);

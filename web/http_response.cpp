@@ -13,22 +13,29 @@ int ContentKindOfName(std::string_view name) {
     if (extension == ".gif") return 3;
     if (extension == ".jpeg") return 4;
     if (extension == ".bmp") return 5;
+    if (extension == ".js") return kKindScript;
     return kKindOctets;
 }
 
 std::string_view ContentTypeText(int kind) {
-    static constexpr std::array<std::string_view, 7> kTypes = {"text/plain",
-                                                               "text/html",
-                                                               "image/gif",
-                                                               "image/jpeg",
-                                                               "image/bmp",
-                                                               "application/octet-stream",
-                                                               "application/x-www-form-urlencoded"};
-    if (kind < 1 || kind > 7) return "application/octet-stream";
+    static constexpr std::array<std::string_view, 8> kTypes = {
+        "text/plain",
+        "text/html",
+        "image/gif",
+        "image/jpeg",
+        "image/bmp",
+        "application/octet-stream",
+        "application/x-www-form-urlencoded",
+        "text/javascript; charset=Shift_JIS"};
+    if (kind < 1 || kind > static_cast<int>(kTypes.size())) return "application/octet-stream";
     return kTypes[static_cast<std::size_t>(kind - 1)];
 }
 
-std::string_view StatusText(int status) { return KnownStatusText(status).value_or("200 OK"); }
+std::string_view StatusText(int status) {
+    // The main unit never answers See Other; the editor answers it to every decoded form.
+    if (status == 303) return "303 See Other";
+    return KnownStatusText(status).value_or("200 OK");
+}
 
 std::string HttpDateText(std::time_t time) {
     std::tm parts{};
@@ -59,14 +66,55 @@ std::string HeaderLines(int status, int kind, long long length, std::string_view
         lines += ContentTypeText(kind);
         lines += "\r\nContent-Length: " + std::to_string(length) + "\r\n";
     }
+    // A script is only ever run as what it says it is: a browser never guesses another type.
+    if (kind == kKindScript) lines += "X-Content-Type-Options: nosniff\r\n";
     lines += "Cache-Control: no-cache\r\n\r\n";
     return lines;
 }
 
-std::string RedirectFragment(std::string_view target) {
-    std::string fragment =
-        "<HTML>\r\n<HEAD>\r\n<script language=\"JavaScript\"><!--\r\nlocation.href=\"";
-    fragment += target;
-    fragment += "\";\r\n--></script>\r\n</HEAD>\r\n</HTML>\r\n";
-    return fragment;
+std::string SeeOtherLines(std::string_view location, std::string_view date,
+                          std::string_view serverName) {
+    std::string lines = "HTTP/1.0 ";
+    lines += StatusText(303);
+    lines += "\r\nDate: ";
+    lines += date;
+    lines += "\r\nServer: ";
+    lines += serverName;
+    lines += "\r\nLocation: ";
+    lines += location;
+    lines += "\r\nContent-Length: 0\r\nCache-Control: no-cache\r\n\r\n";
+    return lines;
+}
+
+namespace {
+
+void AppendEncoded(std::string& out, std::string_view text, std::string_view keep) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    for (char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        const bool plain = (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') ||
+                           (byte >= '0' && byte <= '9') || keep.find(c) != std::string_view::npos;
+        if (plain) {
+            out += c;
+        } else {
+            out += '%';
+            out += kHex[byte >> 4];
+            out += kHex[byte & 0x0F];
+        }
+    }
+}
+
+}  // namespace
+
+std::string PageLocation(std::string_view filePath, std::string_view query) {
+    std::string location;
+    if (!filePath.starts_with('/')) location += '/';
+    // The path was decoded once; its separators stay, everything else is encoded again.
+    AppendEncoded(location, filePath, "-._~/");
+    if (!query.empty()) {
+        location += '?';
+        // The query is kept as the browser sent it, its escapes included.
+        AppendEncoded(location, query, "-._~%&=+,;:@!$'()*/?");
+    }
+    return location;
 }

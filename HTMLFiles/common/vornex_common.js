@@ -80,9 +80,11 @@
     if (input.classList.contains('bad') && input.title) box.textContent += ' - ' + input.title;
   };
 
+  // A field whose value has not come from the tool yet (the page is still loading) holds no
+  // change of the user's: leaving then asks nothing.
   V.Editor.prototype.isDirty = function () {
     return this.options.rows().some(function (row) {
-      return row.inputs.some(function (i) { return i.value !== i.dataset.orig; });
+      return row.inputs.some(function (i) { return i.dataset.orig !== undefined && i.value !== i.dataset.orig; });
     });
   };
 

@@ -1,6 +1,5 @@
 // Shared code of the editor pages, first of three (vornex_text.js, vornex_values.js,
-// vornex_common.js, loaded in that order; each under ten blocks of 1024 bytes, so that none
-// waits on the server's pause): what Shift_JIS (CP932) can hold and how many bytes a text
+// vornex_common.js, loaded in that order): what Shift_JIS (CP932) can hold and how many bytes a text
 // takes there, the clean-up of phone numbers and readings as the user types them, and the
 // field rules.
 (function (global) {

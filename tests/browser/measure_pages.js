@@ -1,8 +1,10 @@
 // Measures what the speed-dial editor costs, seen from the browser: opening a sub-page, paging to
-// the next, and submitting one. The server's designed pauses (100 ms after every tenth block of
-// 1024 bytes it sends; 1 s before it reads a form and about 2.2 s after answering it) are worked
-// out from the sizes of the responses and reported apart. A measurement, not a test: it asserts
-// nothing.
+// the next, and submitting one (from the click on 登録, the page's own checks included, through
+// the 303 and the page fetched again, to the 50 rows drawn with the stored values). The tool's
+// server makes no designed pause (it once paused 100 ms after every tenth block of 1024 bytes, a
+// second before reading a form and about 2.2 s after answering it); the column says so beside
+// the page's own time. A measurement, not a test: it asserts nothing, it prints each median
+// beside its goal.
 //
 //   node measure_pages.js --cli PATH/vornex-cli [--browsers chromium,firefox] [--runs 5]
 //   node measure_pages.js --stand-in      (pages from the stand-in server, no designed pauses)
@@ -27,15 +29,12 @@ const { values: opts } = parseArgs({
 const RUNS = Number(opts.runs);
 const useTool = !opts['stand-in'] && opts.cli && hasEditor(opts.cli);
 
-// Pauses the tool's server makes while sending `bytes` bytes: 100 ms after every tenth full
-// block of 1024 bytes (the last, shorter block ends the sending without a pause).
-function blockPauses(bytes) {
-  if (!useTool) return 0;
-  return Math.floor(Math.floor(bytes / 1024) / 10) * 100;
+// Pauses the server makes by design while answering: none, for the tool and the stand-in alike.
+function designedPauses() {
+  return 0;
 }
-// A form: 1 s before the body is read, then about 2 s and 0.2 s around the fragment that follows
-// the answer, during which the next request (the value script) waits for the data lock.
-const FORM_ANSWER_PAUSE = 1000 + 2000 + 200;
+// The goals of each step, in ms.
+const GOALS = { open: 150, next: 50, submit: 150 };
 
 function median(list) {
   const s = [...list].sort((a, b) => a - b);
@@ -74,7 +73,7 @@ async function measure(browserName, url) {
       }, sizes);
       let inPage = await page.evaluate(() => window.vornexTiming);
       ms = inPage.doneAt;
-      rows.open.push({ ms, pauses: sizes.reduce((a, s) => a + blockPauses(s.bytes), 0), inPage, bytes: sizes.reduce((a, s) => a + s.bytes, 0) });
+      rows.open.push({ ms, pauses: designedPauses(), inPage, bytes: sizes.reduce((a, s) => a + s.bytes, 0) });
 
       // Paging to the next: only the value script travels.
       const first = await page.$eval('#rows td.num', (e) => e.textContent);
@@ -85,7 +84,7 @@ async function measure(browserName, url) {
       }, sizes);
       inPage = await page.evaluate(() => window.vornexTiming);
       ms = inPage.totalMs;
-      rows.next.push({ ms, pauses: sizes.reduce((a, s) => a + blockPauses(s.bytes), 0), inPage, bytes: sizes.reduce((a, s) => a + s.bytes, 0) });
+      rows.next.push({ ms, pauses: designedPauses(), inPage, bytes: sizes.reduce((a, s) => a + s.bytes, 0) });
 
       // Submitting: one name changed, every field of the sub-page posted, the answer drawn.
       await page.$eval('#rows tr', (tr, run) => {
@@ -95,16 +94,18 @@ async function measure(browserName, url) {
           e.dispatchEvent(new Event('input', { bubbles: true }));
         });
       }, run);
+      // The click's moment is kept in the tab's session storage: the answer is another document.
+      await page.$eval('#save1', (b) => b.addEventListener('click', () => {
+        sessionStorage.setItem('vornexClickAt', String(performance.timeOrigin + performance.now()));
+      }, { capture: true, once: true }));
       await step(page, async () => {
         await page.evaluate(() => { delete window.vornexTiming; });
         await Promise.all([page.waitForNavigation(), page.click('#save1')]);
       }, sizes);
       inPage = await page.evaluate(() => window.vornexTiming);
-      ms = inPage.doneAt;
-      rows.submit.push({
-        ms, inPage, bytes: sizes.reduce((a, s) => a + s.bytes, 0),
-        pauses: sizes.reduce((a, s) => a + blockPauses(s.bytes), 0) + (useTool ? FORM_ANSWER_PAUSE : 0),
-      });
+      ms = await page.evaluate(() => performance.timeOrigin + window.vornexTiming.doneAt -
+        Number(sessionStorage.getItem('vornexClickAt')));
+      rows.submit.push({ ms, inPage, bytes: sizes.reduce((a, s) => a + s.bytes, 0), pauses: designedPauses() });
     }
   } finally {
     await close();
@@ -113,9 +114,9 @@ async function measure(browserName, url) {
 }
 
 function report(browserName, rows) {
-  console.log(`\n${browserName} (median of ${RUNS} runs; times in ms, measured in the page: open and submit from the`);
-  console.log('start of the navigation, next from the click, each until the 50 rows are drawn)');
-  console.log('step                 measured  designed-pauses  page-own  (value script request / read / draw)  bytes');
+  console.log(`\n${browserName} (median of ${RUNS} runs; times in ms, measured in the page: open from the start of the`);
+  console.log('navigation, next and submit from the click, each until the 50 rows are drawn)');
+  console.log('step                 measured  designed-pauses  page-own  (value script request / read / draw)  bytes  goal');
   for (const [step, list] of Object.entries(rows)) {
     const ms = median(list.map((r) => r.ms));
     const pauses = median(list.map((r) => r.pauses));
@@ -125,7 +126,8 @@ function report(browserName, rows) {
     const render = median(list.map((r) => r.inPage.renderMs));
     const bytes = median(list.map((r) => r.bytes));
     console.log(`${step.padEnd(20)} ${ms.toFixed(0).padStart(8)}  ${String(pauses).padStart(15)}  ${own.toFixed(0).padStart(8)}` +
-      `  (${req.toFixed(1)} / ${parse.toFixed(1)} / ${render.toFixed(1)})${' '.repeat(18)}${bytes}`);
+      `  (${req.toFixed(1)} / ${parse.toFixed(1)} / ${render.toFixed(1)})${' '.repeat(18)}${bytes}` +
+      `  <=${GOALS[step]} ${ms <= GOALS[step] ? 'reached' : 'MISSED'}`);
   }
 }
 

@@ -101,7 +101,13 @@ class FixtureServer {
     const url = new URL(req.url, 'http://127.0.0.1');
     const name = decodeURIComponent(url.pathname).replace(/^\/+/, '');
     const query = url.search.slice(1);
-    if (req.method === 'POST') this.store(body);
+    if (req.method === 'POST') {
+      // As the tool answers a form: See Other back to the page, which the browser then gets.
+      this.store(body);
+      res.writeHead(303, { Location: url.pathname + url.search, 'Content-Length': 0, 'Cache-Control': 'no-cache' });
+      res.end();
+      return;
+    }
     let bytes = null;
     let m;
     const shownName = name === '' ? this.indexFile : name;
@@ -119,7 +125,8 @@ class FixtureServer {
       return;
     }
     res.writeHead(200, {
-      'Content-Type': shownName.endsWith('.html') ? 'text/html' : 'application/octet-stream',
+      'Content-Type': shownName.endsWith('.html') ? 'text/html'
+        : shownName.endsWith('.js') ? 'text/javascript; charset=Shift_JIS' : 'application/octet-stream',
       'Content-Length': bytes.length,
       'Cache-Control': 'no-cache',
     });

@@ -243,6 +243,77 @@ describe(`phone book editor in ${BROWSER}`, () => {
     assert.equal(await value(page, 'm070_0100n1'), '0311100100');
   });
 
+  // Sub-page 3 now holds the duplicate 0100/0103, so the tool writes its duplicate message once
+  // for every form of this sub-page it decodes: the server's own count of the posts it took.
+  function toolPosts() {
+    return server.stderr.split('短縮番号0100番と0103番が重複して登録されています。').length - 1;
+  }
+
+  it('submits and is reloaded as soon as the answer arrives: one post, the value stored once', async () => {
+    await open(page, server.url + '16tansyuku_01m.html?3');
+    await replaceText(page, 'm070_0104n2', '再読込');
+    await page.keyboard.press('Tab');
+    const posts = counter.posts;
+    const decoded = useTool ? toolPosts() : 0;
+    const dialogsBefore = dialogs.length;
+    const answer = page.waitForResponse((r) => r.request().method() === 'POST');
+    await page.click('#save1');
+    const response = await answer;
+    if (useTool) {
+      assert.equal(response.status(), 303);
+      assert.match(response.headers().location, /^\/16tansyuku_01m\.html\?3$/);
+    }
+    // Chromium refuses a reload for the moment the answer's page is being attached: tried again.
+    for (let tries = 0; ; tries++) {
+      try {
+        await page.reload();
+        break;
+      } catch (e) {
+        if (tries > 50 || !/Not attached|detached/i.test(e.message)) throw e;
+        await new Promise((r) => setTimeout(r, 20));
+      }
+    }
+    await ready(page);
+    await new Promise((r) => setTimeout(r, 300)); // a second post would have arrived by now
+    assert.equal(counter.posts, posts + 1, 'the browser posted once');
+    if (useTool) assert.equal(toolPosts(), decoded + 1, 'the tool decoded one form');
+    assert.deepEqual(dialogs.slice(dialogsBefore), [], 'no question before the reload');
+    assert.match(page.url(), /16tansyuku_01m\.html\?3$/);
+    assert.equal(await value(page, 'm070_0104n2'), '再読込');
+    assert.equal(await value(page, 'm070_0104n1'), '0311100104');
+  });
+
+  it('goes Back after a submit without posting again or asking', async () => {
+    await open(page, server.url + '16tansyuku_01m.html?3');
+    await page.click('#next');
+    await page.waitForFunction(() => document.querySelector('#rows td.num').textContent === '0150');
+    await replaceText(page, 'm070_0151n1', '0311100151');
+    await replaceText(page, 'm070_0151n2', '戻る前');
+    await replaceText(page, 'm070_0151n4', '1');
+    await page.keyboard.press('Tab');
+    const posts = counter.posts;
+    const dialogsBefore = dialogs.length;
+    await submitBy(page, () => page.click('#save1'));
+    assert.match(page.url(), /16tansyuku_01m\.html\?4$/);
+    assert.equal(await value(page, 'm070_0151n2'), '戻る前');
+    // Chromium keeps the sub-page the page pushed (?4) before the answer, Firefox replaces it with
+    // the answer of the same address: Back shows ?4 or ?3, drawn afresh or as the browser kept it.
+    await page.evaluate(() => { window.vornexBeforeBack = true; history.back(); });
+    const until = Date.now() + 20000;
+    let shown = null;
+    while (!shown && Date.now() < until) {
+      await new Promise((r) => setTimeout(r, 100));
+      shown = await page.evaluate(() => !window.vornexBeforeBack && document.body &&
+        document.body.dataset.ready === 'true' &&
+        [location.search, document.querySelector('#rows td.num').textContent]).catch(() => null);
+    }
+    assert.ok(shown, 'the page before the submit is shown');
+    assert.ok(['?3,0100', '?4,0150'].includes(shown.join(',')), shown.join(','));
+    await new Promise((r) => setTimeout(r, 300));
+    assert.equal(counter.posts, posts + 1, 'Back posted nothing');
+    assert.equal(dialogs.length, dialogsBefore, 'Back asked nothing');
+  });
+
   it('saves an extension name while the extension number stays as it was', async () => {
     await open(page, server.url + '18tel_01m.html');
     assert.equal(await page.$eval('#p101 td.mono', (e) => e.textContent), '201');
@@ -285,6 +356,8 @@ describe(`phone book editor in ${BROWSER}`, () => {
     assert.match(speedDial, /^0101\t03-9999-8888\t新しい名前\tｱﾀﾗｼｲ\t1\t03\t2$/m);
     assert.match(speedDial, /^0102\t0311100102\t取引先102\tﾄﾘﾋｷｻｷ102\t1\t03\t2$/m);
     assert.match(speedDial, /^0103\t0311100100\t/m);
+    assert.match(speedDial, /^0104\t0311100104\t再読込\t/m);
+    assert.match(speedDial, /^0151\t0311100151\t戻る前\t/m);
     const extensions = dump(opts.cli, 'extension', savedExtensions);
     assert.match(extensions, /^102\t202\t会計課\tｶｲｹｲｶ$/m);
     assert.match(extensions, /^101\t201\t総務\tｿｳﾑ$/m);

@@ -259,7 +259,8 @@ TEST_F(EditorMenusTest, CloseDuringAPendingValidationMessageCompletesAfterTheAns
     EXPECT_EQ(menu->EditorPort().PendingMessages(), 0);
     // Closing came first: the connection was shut with the server, so no redirect to the page
     // reached the browser after the editor had gone.
-    EXPECT_EQ(answer.find("location.href"), std::string::npos) << answer.substr(0, 80);
+    EXPECT_EQ(answer.find("303 See Other"), std::string::npos) << answer.substr(0, 80);
+    EXPECT_EQ(answer.find("Location:"), std::string::npos) << answer.substr(0, 80);
     EXPECT_FALSE(AcceptsConnections(port));
 }
 

@@ -542,7 +542,8 @@ TEST_F(MainDlgOperationsTest, EditInTheBrowserThenWriteAndReadBack) {
             return menu->GetReturnCode();
         }));
     unsetenv("VORNEX_BROWSER");
-    EXPECT_EQ(answer.rfind("HTTP/1.0 200 OK\r\n", 0), 0u) << answer.substr(0, 80);
+    EXPECT_EQ(answer.rfind("HTTP/1.0 303 See Other\r\n", 0), 0u) << answer.substr(0, 80);
+    EXPECT_NE(answer.find("\r\nLocation: /16tansyuku_01m.html\r\n"), std::string::npos);
     WriteBlockZeroAndReadBack();
 }
 

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <iostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -207,7 +208,7 @@ TEST(CliEditorProcess, ClosingWhileSixtyClientsPostAndASecondSignalDuringTheSave
     for (int i = 0; i < 60; ++i) {
         clients.emplace_back([&] {
             while (!done) {
-                if (HttpExchange(port, post, 5s).starts_with("HTTP/1.0 200")) ++answered;
+                if (HttpExchange(port, post, 5s).starts_with("HTTP/1.0 303")) ++answered;
             }
         });
     }
@@ -223,6 +224,65 @@ TEST(CliEditorProcess, ClosingWhileSixtyClientsPostAndASecondSignalDuringTheSave
     for (std::thread& client : clients) client.join();
     EXPECT_EQ(status, 0) << editor.Err();
     EXPECT_TRUE(std::filesystem::exists(saved));
+}
+
+// A submitted sub-page is answered 303 See Other back to the page at once (the old design paused
+// a second before reading the body and two after answering); the following GET shows what was
+// stored. With a validation message the 303 comes after the user's answer (the console answers
+// it as soon as it is written).
+TEST(CliEditorProcess, AFormIsAnsweredSeeOtherAndTheNextGetShowsTheStoredValue) {
+    CEditorProcess editor({"edit", "--speed-dial", Fixture("speed_dial_ampersand.dat3"), "--port",
+                           "0", "--no-browser"});
+    const int port = PortOf(editor.FirstLine());
+    ASSERT_GT(port, 0) << editor.Err();
+    // Entry NNNN of the first sub-page with its six items.
+    auto post = [port](const std::string& entry, const std::vector<std::string>& items,
+                       std::chrono::milliseconds* took) {
+        std::string body;
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            if (i > 0) body += '&';
+            body += "m070_" + entry + "n" + std::to_string(i + 1) + "=" + items[i];
+        }
+        int handle = ConnectLoopback(port);
+        if (handle < 0) return std::string();
+        SendAllBytes(handle, "POST /16tansyuku_01m.html?1 HTTP/1.0\r\nHost: 127.0.0.1:" +
+                                 std::to_string(port) +
+                                 "\r\nContent-Type: application/x-www-form-urlencoded\r\n"
+                                 "Content-Length: " +
+                                 std::to_string(body.size()) + "\r\n\r\n" + body);
+        auto lastByte = std::chrono::steady_clock::now();
+        std::string answer = ReceiveUntilClosed(handle, 20s);
+        *took = std::chrono::duration_cast<std::chrono::milliseconds>(
+            std::chrono::steady_clock::now() - lastByte);
+        close(handle);
+        return answer;
+    };
+    const std::string location = "\r\nLocation: /16tansyuku_01m.html?1\r\n";
+    std::chrono::milliseconds took{};
+    std::string answer = post("0001", {"0398765432", "SEEOTHER", "", "1", "01", "0"}, &took);
+    EXPECT_TRUE(answer.starts_with("HTTP/1.0 303 See Other\r\n")) << answer;
+    EXPECT_NE(answer.find(location), std::string::npos) << answer;
+    EXPECT_NE(answer.find("\r\nContent-Length: 0\r\n"), std::string::npos);
+    EXPECT_EQ(AnswerBody(answer), "");
+    // A generous bound for a loaded machine and the sanitizer builds; the goal itself (50 ms) is
+    // measured by bench/web_server_bench. It still fails on any designed pause of a second.
+    EXPECT_LT(took, 900ms) << "303 after " << took.count() << " ms";
+    std::cout << "[ measured ] 303 " << took.count() << " ms after the body's last byte\n";
+    EXPECT_EQ(editor.Err().find("用途"), std::string::npos) << editor.Err();
+    std::string script =
+        AnswerBody(HttpExchange(port, "GET /16tansyuku_01m.js?1 HTTP/1.0\r\n\r\n"));
+    EXPECT_NE(script.find("\"0398765432\",\"SEEOTHER\""), std::string::npos) << script;
+
+    // A phone number without a usage: the message is written first, then the 303 goes out.
+    answer = post("0002", {"0311112222", "NOUSAGE", "", "0", "01", "0"}, &took);
+    EXPECT_TRUE(answer.starts_with("HTTP/1.0 303 See Other\r\n")) << answer;
+    EXPECT_NE(answer.find(location), std::string::npos);
+    EXPECT_NE(editor.Err().find("短縮番号 0002 の用途"), std::string::npos) << editor.Err();
+    // The page drawn after it shows the values as sent, so that the user can mend them.
+    script = AnswerBody(HttpExchange(port, "GET /16tansyuku_01m.js?1 HTTP/1.0\r\n\r\n"));
+    EXPECT_NE(script.find("\"0311112222\",\"NOUSAGE\""), std::string::npos) << script;
+    editor.CloseInput();
+    EXPECT_EQ(editor.Wait(), 0) << editor.Err();
 }
 
 TEST(CliEditorProcess, RefusedCommandLinesAndFiles) {

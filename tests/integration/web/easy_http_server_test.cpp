@@ -119,6 +119,26 @@ class EditorServer : public ::testing::Test {
     std::vector<std::string> m_produced;
 };
 
+// A decoder whose validation message stays on the screen until the user answers it.
+class CMessageOnScreen {
+  public:
+    EditorHooks Hooks() {
+        EditorHooks hooks;
+        hooks.DecodeForm = [this](const std::string&) {
+            m_shown.set_value();
+            m_answered.wait();
+        };
+        return hooks;
+    }
+    void Shown() { m_shown.get_future().wait(); }
+    void Answer() { m_answer.set_value(); }
+
+  private:
+    std::promise<void> m_shown;
+    std::promise<void> m_answer;
+    std::shared_future<void> m_answered = m_answer.get_future().share();
+};
+
 std::string StatusLine(const std::string& answer) { return answer.substr(0, answer.find("\r\n")); }
 
 // The threads of this process.
@@ -158,11 +178,17 @@ TEST_F(EditorServer, ScriptsComeFromTheGeneratorAndPlainScriptsFromTheFolder) {
     Start(RecordingHooks());
     std::string script = Get("/hoshu/16tansyuku_01m.js?005");
     EXPECT_EQ(StatusLine(script), "HTTP/1.0 200 OK");
-    EXPECT_NE(script.find("Content-Type: application/octet-stream\r\n"), std::string::npos);
+    EXPECT_NE(script.find("Content-Type: text/javascript; charset=Shift_JIS\r\n"),
+              std::string::npos);
+    EXPECT_NE(script.find("\r\nX-Content-Type-Options: nosniff\r\n"), std::string::npos);
     EXPECT_EQ(AnswerBody(script), "var arVals=[\"005\"];\r\n");
     ASSERT_EQ(Produced().size(), 1u);
     EXPECT_EQ(Produced()[0], "\\hoshu\\16tansyuku_01m.js?005 modified=0");
-    EXPECT_EQ(AnswerBody(Get("/common.js")), "var common=1;\n");
+    std::string plain = Get("/common.js");
+    EXPECT_EQ(AnswerBody(plain), "var common=1;\n");
+    EXPECT_NE(plain.find("Content-Type: text/javascript; charset=Shift_JIS\r\n"),
+              std::string::npos);
+    EXPECT_NE(plain.find("\r\nX-Content-Type-Options: nosniff\r\n"), std::string::npos);
     EXPECT_EQ(Produced().size(), 1u);
     EXPECT_FALSE(fs::exists(m_root / "hoshu" / "16tansyuku_01m.js"));
 }
@@ -171,8 +197,9 @@ TEST_F(EditorServer, WithoutHooksScriptsAre404AndFormsAreNotDecoded) {
     Start({});
     EXPECT_EQ(StatusLine(Get("/hoshu/16tansyuku_01m.js?1")), "HTTP/1.0 404 Not Found");
     std::string answer = Post("/16tansyuku_01m.html", "m070_0000n1=1");
-    EXPECT_EQ(AnswerBody(answer), "line1\r\nline2\r\r\n\r\nend");  // no redirect fragment
-    EXPECT_EQ(m_clock.TotalSlept(), 1000ms);                       // only the pause before the body
+    EXPECT_EQ(StatusLine(answer), "HTTP/1.0 200 OK");  // no decoder: answered as a GET
+    EXPECT_EQ(AnswerBody(answer), "line1\r\nline2\r\r\n\r\nend");
+    EXPECT_EQ(m_clock.TotalSlept(), 0ms);  // no pause before the body nor after the answer
 }
 
 TEST_F(EditorServer, ExactAnswersForMissingEmptyAndHead) {
@@ -200,7 +227,7 @@ TEST_F(EditorServer, BodyLimitAndPostWithoutLength) {
     Start(RecordingHooks());
     std::string largest(1024000, 'a');
     std::string accepted = Post("/16tansyuku_01m.html", largest);
-    EXPECT_EQ(StatusLine(accepted), "HTTP/1.0 200 OK");
+    EXPECT_EQ(StatusLine(accepted), "HTTP/1.0 303 See Other");
     ASSERT_EQ(Decoded().size(), 1u);
     EXPECT_EQ(Decoded()[0].size(), 1024000u);
 
@@ -261,8 +288,8 @@ TEST_F(EditorServer, FormsOnlyByPostToAnEditorPage) {
     EXPECT_EQ(StatusLine(HttpExchange(m_port, "POST /16tansyuku_01m.html HTTP/1.1\r\n" + Host() +
                                                   "content-type: " + form +
                                                   "\r\nCONTENT-LENGTH: 3\r\n\r\na=1")),
-              "HTTP/1.0 200 OK");
-    EXPECT_EQ(StatusLine(Post("/hoshu/16tansyuku_01m.html", "b=2")), "HTTP/1.0 200 OK");
+              "HTTP/1.0 303 See Other");
+    EXPECT_EQ(StatusLine(Post("/hoshu/16tansyuku_01m.html", "b=2")), "HTTP/1.0 303 See Other");
     EXPECT_EQ(Decoded(), (std::vector<std::string>{"a=1", "b=2"}));
 }
 
@@ -317,21 +344,18 @@ TEST_F(EditorServer, ALineLongerThanTheLimitEndsTheRequest) {
         "HTTP/1.0 200 OK");
 }
 
-TEST_F(EditorServer, DecodedFormIsFollowedByTheRedirectFragment) {
+TEST_F(EditorServer, DecodedFormIsAnsweredSeeOtherBackToThePage) {
     Start(RecordingHooks());
-    std::string answer = Post("/16tansyuku_01m.html", "m070_0001n1=0312345678&x=%82%A0");
+    std::string answer = Post("/16tansyuku_01m.html?3", "m070_0001n1=0312345678&x=%82%A0");
     ASSERT_EQ(Decoded().size(), 1u);
     EXPECT_EQ(Decoded()[0], "m070_0001n1=0312345678&x=%82%A0");
-    std::string expectedBody = "line1\r\nline2\r\r\n\r\nend";
-    std::string fragment =
-        "<HTML>\r\n<HEAD>\r\n<script language=\"JavaScript\"><!--\r\n"
-        "location.href=\"" +
-        m_root.string() + "/16tansyuku_01m.html\";\r\n--></script>\r\n</HEAD>\r\n</HTML>\r\n";
-    EXPECT_EQ(AnswerBody(answer), expectedBody + fragment);
-    EXPECT_NE(answer.find("Content-Length: " + std::to_string(expectedBody.size()) + "\r\n"),
-              std::string::npos);
-    // One second before the body, two seconds before the fragment and 200 ms after it.
-    EXPECT_EQ(m_clock.TotalSlept(), 3200ms);
+    std::string date = answer.substr(answer.find("Date: "), 35);
+    // Exactly the header block: no body, and nothing after it.
+    EXPECT_EQ(answer, "HTTP/1.0 303 See Other\r\n" + date +
+                          "\r\nServer: EasyHttpServer/1.0\r\n"
+                          "Location: /16tansyuku_01m.html?3\r\n"
+                          "Content-Length: 0\r\nCache-Control: no-cache\r\n\r\n");
+    EXPECT_EQ(m_clock.TotalSlept(), 0ms);  // the server made no pause of its own
     {
         std::lock_guard lock(m_dataLock);
         EXPECT_EQ(m_server->Modified(), 1);
@@ -339,10 +363,33 @@ TEST_F(EditorServer, DecodedFormIsFollowedByTheRedirectFragment) {
     // The generator reads (and clears) the flag with the next script.
     Get("/hoshu/16tansyuku_01m.js?1");
     EXPECT_EQ(Produced().back(), "\\hoshu\\16tansyuku_01m.js?1 modified=1");
-    // A form to another page decodes without setting the flag.
-    Post("/17tel_01m.html", "a=1");
+    // A form to another page decodes without setting the flag, and goes back to its own page.
+    std::string other = Post("/17tel_01m.html", "a=1");
+    EXPECT_NE(other.find("\r\nLocation: /17tel_01m.html\r\n"), std::string::npos);
     std::lock_guard lock(m_dataLock);
     EXPECT_EQ(m_server->Modified(), 0);
+}
+
+// The validation message is the user's own wait: the browser gets its See Other only after the
+// answer, and then at once.
+TEST_F(EditorServer, SeeOtherFollowsTheUsersAnswerToTheValidationMessage) {
+    CMessageOnScreen message;
+    Start(message.Hooks());
+    int handle = ConnectLoopback(m_port);
+    ASSERT_GE(handle, 0);
+    SendAllBytes(handle, "POST /16tansyuku_01m.html?2 HTTP/1.0\r\n" + Host() +
+                             "Content-Type: application/x-www-form-urlencoded\r\n"
+                             "Content-Length: 3\r\n\r\na=1");
+    message.Shown();
+    bool timedOut = false;
+    EXPECT_EQ(ReceiveUntilClosed(handle, 200ms, &timedOut), "");
+    EXPECT_TRUE(timedOut);  // nothing yet while the message waits
+    message.Answer();
+    std::string answer = ReceiveUntilClosed(handle, 10s);
+    close(handle);
+    EXPECT_EQ(StatusLine(answer), "HTTP/1.0 303 See Other");
+    EXPECT_NE(answer.find("\r\nLocation: /16tansyuku_01m.html?2\r\n"), std::string::npos);
+    EXPECT_EQ(AnswerBody(answer), "");
 }
 
 TEST_F(EditorServer, ParentSegmentsAre404AndTouchNothing) {
@@ -357,15 +404,21 @@ TEST_F(EditorServer, ParentSegmentsAre404AndTouchNothing) {
     EXPECT_EQ(ReadFileBytes(m_dir / "x.js"), "outside the document root");
 }
 
-TEST_F(EditorServer, BlocksOfTenArePausedThroughTheClock) {
-    WriteFileBytes(m_root / "big.txt", std::string(25 * 1024, 'b'));
+TEST_F(EditorServer, FilesAndPagesGoOutWithoutPauses) {
+    // Sizes around the pieces the files are read in, with bytes that show a piece out of place.
+    std::string big;
+    for (int i = 0; i < 200 * 1024 + 7; ++i) big += static_cast<char>('a' + i % 23);
+    WriteFileBytes(m_root / "big.txt", big);
+    WriteFileBytes(m_root / "piece.txt", big.substr(0, 64 * 1024));
     WriteFileBytes(m_root / "ten.txt", std::string(10 * 1024, 't'));
-    Start({});
-    std::string big = Get("/big.txt");
-    EXPECT_EQ(AnswerBody(big).size(), 25u * 1024);
-    EXPECT_EQ(m_clock.TotalSlept(), 200ms);  // after blocks 10 and 20
-    EXPECT_EQ(AnswerBody(Get("/ten.txt")).size(), 10u * 1024);
-    EXPECT_EQ(m_clock.TotalSlept(), 300ms);
+    WriteFileBytes(m_root / "17tel_01m.html", std::string(30 * 1024, 'p'));
+    Start(RecordingHooks());
+    EXPECT_EQ(AnswerBody(Get("/big.txt")), big);
+    EXPECT_EQ(AnswerBody(Get("/piece.txt")), big.substr(0, 64 * 1024));
+    EXPECT_EQ(AnswerBody(Get("/ten.txt")), std::string(10 * 1024, 't'));
+    EXPECT_EQ(AnswerBody(Get("/17tel_01m.html")).size(), 30u * 1024);
+    EXPECT_EQ(AnswerBody(Get("/big.txt", "HEAD")), "");
+    EXPECT_EQ(m_clock.TotalSlept(), 0ms);
 }
 
 TEST_F(EditorServer, IdleConnectionsDoNotDelayARealRequest) {
@@ -438,11 +491,52 @@ TEST_F(EditorServer, ForeignHostOriginAndSitesAreRefused) {
 
     EXPECT_EQ(request("Host: localhost:" + port + "\r\nOrigin: http://127.0.0.1:" + port +
                       "\r\nSec-Fetch-Site: same-origin\r\n"),
-              "HTTP/1.0 200 OK");
-    EXPECT_EQ(request(""), "HTTP/1.0 200 OK");  // no Host at all: an HTTP/1.0 client
+              "HTTP/1.0 303 See Other");
+    EXPECT_EQ(request(""), "HTTP/1.0 303 See Other");  // no Host at all: an HTTP/1.0 client
     EXPECT_EQ(request("Host: 127.0.0.1:" + port + "\r\nhost: 127.0.0.1:" + port + "\r\n"),
-              "HTTP/1.0 200 OK");  // the same twice
+              "HTTP/1.0 303 See Other");  // the same twice
     EXPECT_EQ(Decoded().size(), 3u);
+}
+
+// A browser that sends neither Sec-Fetch-Site nor Origin still names the including page in
+// Referer: a foreign one is refused like a foreign Origin; with none of the three (a command-line
+// client) the script is served.
+TEST_F(EditorServer, AForeignRefererAloneIsRefused) {
+    Start(RecordingHooks());
+    const std::string port = std::to_string(m_port);
+    const std::string own = "http://127.0.0.1:" + port;
+    struct Case {
+        std::string headers;
+        const char* status;
+    };
+    const Case cases[] = {
+        {"Referer: http://evil.example/", "HTTP/1.0 403 Forbidden"},
+        {"Referer: http://evil.example/page?x=" + own + "/", "HTTP/1.0 403 Forbidden"},
+        {"Referer: " + own + ".evil.example/", "HTTP/1.0 403 Forbidden"},
+        {"Referer: " + own + "@evil.example/", "HTTP/1.0 403 Forbidden"},
+        {"Referer: https://127.0.0.1:" + port + "/", "HTTP/1.0 403 Forbidden"},
+        {"Referer: http://127.0.0.1:1/", "HTTP/1.0 403 Forbidden"},
+        {"Referer: " + own + "/16tansyuku_01m.html\r\nReferer: http://evil.example/",
+         "HTTP/1.0 403 Forbidden"},
+        {"Referer: " + own + "/16tansyuku_01m.html?3", "HTTP/1.0 200 OK"},
+        {"Referer: " + own, "HTTP/1.0 200 OK"},
+        {"Referer: http://localhost:" + port + "/hoshu.html", "HTTP/1.0 200 OK"},
+        // Sec-Fetch-Site and Origin, when sent, are what counts.
+        {"Sec-Fetch-Site: same-origin\r\nReferer: http://evil.example/", "HTTP/1.0 200 OK"},
+        {"Origin: " + own + "\r\nReferer: http://evil.example/", "HTTP/1.0 200 OK"},
+        {"", "HTTP/1.0 200 OK"},
+    };
+    for (const Case& c : cases) {
+        std::string extra = c.headers.empty() ? "" : c.headers + "\r\n";
+        std::string answer = HttpExchange(
+            m_port, "GET /vx_find.js?%E5%B1%B1 HTTP/1.0\r\n" + Host() + extra + "\r\n");
+        EXPECT_EQ(StatusLine(answer), c.status) << c.headers;
+    }
+    EXPECT_EQ(Produced().size(), 6u);
+    // A form with a foreign Referer alone is never decoded either.
+    EXPECT_EQ(StatusLine(Post("/16tansyuku_01m.html", "a=1", "Referer: http://evil.example/\r\n")),
+              "HTTP/1.0 403 Forbidden");
+    EXPECT_TRUE(Decoded().empty());
 }
 
 TEST_F(EditorServer, DocumentRootUnchangedAfterARunOfRequests) {
@@ -490,22 +584,16 @@ TEST_F(EditorServer, StopWhileRequestsWaitAtTheLockLeavesNoThread) {
 }
 
 TEST_F(EditorServer, StopWhileARequestWaitsForTheUser) {
-    std::promise<void> inDecoder;
-    std::promise<void> userAnswered;
-    std::shared_future<void> answered = userAnswered.get_future().share();
-    EditorHooks hooks;
-    hooks.DecodeForm = [&](const std::string&) {
-        inDecoder.set_value();
-        answered.wait();  // the validation message is on the screen
-    };
-    Start(hooks);
+    CMessageOnScreen message;
+    Start(message.Hooks());
     auto request = std::async(std::launch::async, [this] { return Post("/17tel_01m.html", "a"); });
-    inDecoder.get_future().wait();
+    message.Shown();
     auto stopped = std::async(std::launch::async, [this] { m_server->Stop(); });
     EXPECT_EQ(stopped.wait_for(200ms), std::future_status::timeout);  // waits for the request
-    userAnswered.set_value();
+    message.Answer();
     ASSERT_EQ(stopped.wait_for(10s), std::future_status::ready);
     ASSERT_EQ(request.wait_for(10s), std::future_status::ready);
+    EXPECT_EQ(request.get(), "");  // not sent back to an editor that has gone
     EXPECT_EQ(m_server->IsRunning(), 0);
 }
 

@@ -197,8 +197,9 @@ TEST_F(EditorMenu, ClosingComesBeforeTheRequestsThatWaitForTheLock) {
     hooks.DecodeForm = [&](const std::string&) {
         ++decoded;
         if (closing) ++decodedAfterClosing;
+        // A user who takes a moment over the validation message: the lock is held meanwhile.
+        std::this_thread::sleep_for(20ms);
     };
-    // The real clock: every decoded form holds the lock for its designed redirect wait.
     RealClock clock;
     auto menu = Menu(EditorMenuKind::PhoneBook, hooks, &clock);
     ASSERT_EQ(menu->StartServer(), 1);
@@ -226,6 +227,42 @@ TEST_F(EditorMenu, ClosingComesBeforeTheRequestsThatWaitForTheLock) {
     // At most the one request that had the lock when closing began.
     EXPECT_LE(decodedAfterClosing.load(), 1);
     EXPECT_FALSE(menu->IsRunning());
+}
+
+// A page of one menu cannot read the other's data: each server produces only its own scripts.
+TEST_F(EditorMenu, EachMenuServesOnlyItsOwnScripts) {
+    EditorHooks hooks;
+    hooks.ProduceScript = [](const std::string&, const std::string&, int&, std::string& script) {
+        script = "var arVals=[];";
+        return true;
+    };
+    struct Case {
+        const char* path;
+        bool phoneBook;
+    };
+    const Case cases[] = {
+        {"/16tansyuku_01m.js?1", true},
+        {"/hoshu/16tansyuku_01m.js?1", true},
+        {"/23naisen_01m.js", true},
+        {"/vx_find.js?%E5%B1%B1", true},
+        {"/vx_count.js", true},
+        {"/vx_free.js?0", true},
+        {"/01hosyu_01m.js", true},
+        {"/24history_01m.js?1", false},
+        {"/hoshu/24history_01m.js?2", false},
+    };
+    auto phoneBook = Menu(EditorMenuKind::PhoneBook, hooks);
+    auto history = Menu(EditorMenuKind::CallHistory, hooks);
+    ASSERT_EQ(phoneBook->StartServer(), 1);
+    ASSERT_EQ(history->StartServer(), 1);
+    for (const Case& c : cases) {
+        for (CEditorMenu* menu : {phoneBook.get(), history.get()}) {
+            const bool own = (menu == phoneBook.get()) == c.phoneBook;
+            std::string answer = HttpGet(menu->Port(), c.path);
+            EXPECT_EQ(answer.substr(0, 15), own ? "HTTP/1.0 200 OK" : "HTTP/1.0 404 No")
+                << c.path << (menu == phoneBook.get() ? " phone book" : " call history");
+        }
+    }
 }
 
 TEST_F(EditorMenu, StartFailuresAndTooLittleMemory) {

@@ -92,11 +92,15 @@ TEST(HttpRequest, HeaderLines) {
     EXPECT_EQ(headers.origin, "http://127.0.0.1:8080");
     ParseHeaderLine("Sec-Fetch-Site: cross-site", headers);
     EXPECT_EQ(headers.fetchSite, "cross-site");
+    EXPECT_FALSE(headers.hasReferer);
+    ParseHeaderLine("REFERER: http://127.0.0.1:8080/hoshu.html", headers);
+    EXPECT_TRUE(headers.hasReferer);
+    EXPECT_EQ(headers.referer, "http://127.0.0.1:8080/hoshu.html");
     EXPECT_FALSE(headers.accessConflict);
 
     // Two lines of a checked name that differ.
-    for (const char* second :
-         {"HOST: evil.example", "Origin: http://evil.example", "sec-fetch-site: same-origin"}) {
+    for (const char* second : {"HOST: evil.example", "Origin: http://evil.example",
+                               "sec-fetch-site: same-origin", "Referer: http://evil.example/"}) {
         RequestHeaders h = headers;
         ParseHeaderLine(second, h);
         EXPECT_TRUE(h.accessConflict) << second;
@@ -147,7 +151,9 @@ TEST(HttpResponse, ContentKindsAndStatusTexts) {
         {"a.gif", 3, "image/gif"},
         {"a.jpeg", 4, "image/jpeg"},
         {"a.bmp", 5, "image/bmp"},
-        {"a.js", 6, "application/octet-stream"},
+        {"a.js", 8, "text/javascript; charset=Shift_JIS"},
+        {"a.JS", 6, "application/octet-stream"},
+        {"a.json", 6, "application/octet-stream"},
         {"a.class", 6, "application/octet-stream"},
         {"a.HTML", 6, "application/octet-stream"},
         {"a.css", 6, "application/octet-stream"},
@@ -161,7 +167,7 @@ TEST(HttpResponse, ContentKindsAndStatusTexts) {
     }
     EXPECT_EQ(ContentTypeText(7), "application/x-www-form-urlencoded");
     EXPECT_EQ(ContentTypeText(0), "application/octet-stream");
-    EXPECT_EQ(ContentTypeText(8), "application/octet-stream");
+    EXPECT_EQ(ContentTypeText(9), "application/octet-stream");
 
     const std::pair<int, const char*> statuses[] = {
         {200, "200 OK"},
@@ -171,6 +177,7 @@ TEST(HttpResponse, ContentKindsAndStatusTexts) {
         {300, "300 Multiple Choices"},
         {301, "301 Moved Permanently"},
         {302, "302 Moved Temporarily"},
+        {303, "303 See Other"},
         {304, "304 Not Modified"},
         {400, "400 Bad Request"},
         {401, "401 Unauthorized"},
@@ -208,10 +215,43 @@ TEST(HttpResponse, HeaderBytes) {
               "HTTP/1.0 200 OK\r\nDate: Mon, 14 Dec 2026 09:30:00 GMT\r\nServer: S\r\n"
               "Cache-Control: no-cache\r\n\r\n");
     EXPECT_EQ(HttpDateText(0), "Thu, 01 Jan 1970 00:00:00 GMT");
-    EXPECT_EQ(RedirectFragment("/x/16tansyuku_01m.html"),
-              "<HTML>\r\n<HEAD>\r\n<script language=\"JavaScript\"><!--\r\n"
-              "location.href=\"/x/16tansyuku_01m.html\";\r\n--></script>\r\n</HEAD>\r\n"
-              "</HTML>\r\n");
+    // A script says what it is, and that the browser is not to guess otherwise.
+    EXPECT_EQ(HeaderLines(200, kKindScript, 12, date, "S"),
+              "HTTP/1.0 200 OK\r\nDate: Mon, 14 Dec 2026 09:30:00 GMT\r\nServer: S\r\n"
+              "Content-Type: text/javascript; charset=Shift_JIS\r\nContent-Length: 12\r\n"
+              "X-Content-Type-Options: nosniff\r\nCache-Control: no-cache\r\n\r\n");
+    // The answer to a form: See Other, an empty body, nothing after the header block.
+    EXPECT_EQ(SeeOtherLines("/16tansyuku_01m.html?3", date, "EasyHttpServer/1.0"),
+              "HTTP/1.0 303 See Other\r\n"
+              "Date: Mon, 14 Dec 2026 09:30:00 GMT\r\n"
+              "Server: EasyHttpServer/1.0\r\n"
+              "Location: /16tansyuku_01m.html?3\r\n"
+              "Content-Length: 0\r\n"
+              "Cache-Control: no-cache\r\n"
+              "\r\n");
+}
+
+TEST(HttpResponse, PageLocationKeepsNoByteThatCouldEndTheLine) {
+    struct Case {
+        std::string filePath;
+        std::string query;
+        const char* location;
+    };
+    const Case cases[] = {
+        {"/16tansyuku_01m.html", "3", "/16tansyuku_01m.html?3"},
+        {"/16tansyuku_01m.html", "", "/16tansyuku_01m.html"},
+        {"/hoshu/18tel_01m.html", "a=%41&b=1?2", "/hoshu/18tel_01m.html?a=%41&b=1?2"},
+        {"16tansyuku_01m.html", "", "/16tansyuku_01m.html"},
+        {"/a b/%.html", "", "/a%20b/%25.html"},  // decoded once: encoded again
+        {"/\x8E\x9A.html", "", "/%8E%9A.html"},
+        {"/p.html", "1\r\nSet-Cookie: x=1", "/p.html?1%0D%0ASet-Cookie:%20x=1"},
+        {"/p\r\nX: y.html", "", "/p%0D%0AX%3A%20y.html"},
+        {"/p.html", "1\n#top\x7F", "/p.html?1%0A%23top%7F"},
+        {std::string("/p\0.html", 8), std::string("a\0", 2), "/p%00.html?a%00"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(PageLocation(c.filePath, c.query), c.location) << c.location;
+    }
 }
 
 TEST(EditorPages, TheHundredAndSixtyNamesInOrder) {
