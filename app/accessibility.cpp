@@ -40,3 +40,12 @@ void AnnounceAsDialog(wxTopLevelWindow* window) {
     (void)window;
 #endif
 }
+
+void NameForScreenReader(wxWindow* control, const char* utf8Name) {
+#ifdef __WXGTK__
+    if (AtkObject* object = AccessibleOf(control)) atk_object_set_name(object, utf8Name);
+#else
+    (void)control;
+    (void)utf8Name;
+#endif
+}

@@ -3,7 +3,8 @@
 // A text field has no name of its own there: NameAfterLabel(field, label) gives it the text of
 // the label beside it and relates the two (labelled-by, label-for). The toolkit's plain windows
 // are announced as frames: AnnounceAsDialog(window) makes the bus announce a dialog with its
-// caption. Without GTK both do nothing.
+// caption. A control with no label beside it (a list under a summary, a figure in a progress
+// window) gets its name with NameForScreenReader. Without GTK they do nothing.
 #pragma once
 
 class wxControl;
@@ -12,3 +13,4 @@ class wxWindow;
 
 void NameAfterLabel(wxWindow* field, wxControl* label);
 void AnnounceAsDialog(wxTopLevelWindow* window);
+void NameForScreenReader(wxWindow* control, const char* utf8Name);

@@ -62,6 +62,7 @@ CDiffResultDlg::CDiffResultDlg(wxWindow* parent, const wxString& caption, const 
     const wxRect listRect = DluRect(this, 7, 30, 316, 162);
     m_pList = new wxListCtrl(this, wxID_ANY, listRect.GetPosition(), listRect.GetSize(),
                              wxLC_REPORT | wxLC_SINGLE_SEL | wxBORDER_SUNKEN);
+    NameForScreenReader(m_pList, "違いの一覧");
     const std::vector<std::pair<wxString, int>> columns = {
         {Text("範囲"), 62}, {Text("番号"), 30},       {Text("内容"), 28},
         {Text("項目"), 44}, {Text("主装置の値"), 74}, {newHeading, 74}};

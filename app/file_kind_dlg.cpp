@@ -1,15 +1,17 @@
 #include "app/file_kind_dlg.h"
 
 #include <wx/button.h>
-#include <wx/textdlg.h>
+#include <wx/utils.h>
 
 #include <optional>
 
 #include "app/accessibility.h"
 #include "app/contact_import_dlg.h"
+#include "app/data_lock_wait.h"
 #include "app/dialog_layout.h"
 #include "app/file_action.h"
 #include "app/file_choice.h"
+#include "app/import_report_rows.h"
 #include "app/wx_ui_port.h"
 #include "contacts/contact_import.h"
 #include "phonebook/edit_check.h"
@@ -83,36 +85,39 @@ void CFileKindDlg::OnKind(int buttonId) {
 }
 
 void CFileKindDlg::OnImport() {
-    const auto path =
-        ChooseFileToLoad(this, m_context.ui, wxString::FromUTF8(kAddressBookFileFilter));
-    std::optional<SpeedDialRange> range;
-    if (path) {
-        wxTextEntryDialog ask(this, wxString::FromUTF8(kImportRangeQuestion),
-                              wxString::FromUTF8("取り込み"),
-                              wxString::FromUTF8(kImportRangeDefault));
-        if (ask.ShowModal() == wxID_OK) {
-            range = SpeedDialRangeNamed(ask.GetValue().utf8_string());
-            if (!range) {
-                m_context.ui.MessageBox(WindowHandleOf(this), "\n範囲が正しくありません。\n",
-                                        "エラー", MessageStyle::Error);
-            }
+    const auto setBusy = [this](bool busy) { SetBusy(busy); };
+    // The file is read before anything is asked; a file that holds nothing to import is said at
+    // once and the chooser opens again.
+    std::optional<std::filesystem::path> path;
+    ContactImport import;
+    for (;;) {
+        path = ChooseFileToLoad(this, m_context.ui, wxString::FromUTF8(kAddressBookFileFilter));
+        if (!path) break;
+        {
+            wxBusyCursor wait;
+            import = ReadContactImportFile(*path, std::nullopt);
         }
+        const std::string problem = ImportProblemMessage(import.Problem, *path);
+        if (problem.empty()) break;
+        m_context.ui.MessageBox(WindowHandleOf(this), "\n" + problem + "\n", "エラー",
+                                MessageStyle::Error);
     }
-    if (range) {
-        ContactImportOptions options;
-        options.Into = *range;
-        ContactImport import;
-        const auto setBusy = [this](bool busy) { SetBusy(busy); };
-        RunFileAction(m_context, setBusy, [&](UiPort&) {
-            import = PlanContactImportFile(*path, std::nullopt, options);
+    if (path) {
+        // The plan reads CommittedBank, which the browser editor's requests change under the
+        // data lock.
+        CContactImportDlg dialog(this, *path, import, [this](const std::function<void()>& plan) {
+            const std::unique_lock<std::mutex> lock = LockDataHandlingEvents(m_context.csData);
+            plan();
         });
-        CContactImportDlg report(this, *path, import);
-        if (report.ShowModal() == wxID_OK) {
+        if (dialog.ShowModal() == wxID_OK) {
+            const ContactImport& shown = dialog.Import();
+            const ContactImportOptions options = dialog.Options();
             RunFileAction(m_context, setBusy, [&](UiPort& ui) {
-                // The browser editor may have changed the banks while the report was open.
-                const ContactImport again = PlanContactImportFile(*path, std::nullopt, options);
-                if (!again.Error.empty() ||
-                    ContactImportReport(again) != ContactImportReport(import)) {
+                // The browser editor may have changed the banks while the dialog was open.
+                ContactImport again = shown;
+                PlanReadContactImport(again, options);
+                if (again.Problem != ImportProblem::None ||
+                    ContactImportReport(again) != ContactImportReport(shown)) {
                     ui.MessageBox(WindowHandleOf(this),
                                   "\n電話帳が変更されたため、取り込みませんでした。\n"
                                   "もう一度取り込んで下さい。\n",
@@ -121,6 +126,8 @@ void CFileKindDlg::OnImport() {
                 }
                 ApplyContactImport(again.Plan);
                 ResetWorkingBanks();
+                ui.MessageBox(WindowHandleOf(this), "\n" + ImportStoredMessage(again.Plan) + "\n",
+                              "取り込み", MessageStyle::Information);
             });
         }
     }

@@ -29,11 +29,6 @@ extern const char* const kSpeedDialFileFilter;
 extern const char* const kExtensionFileFilter;
 extern const char* const kAddressBookFileFilter;
 
-// The range 取り込み asks for first, and the text of its question.
-inline constexpr const char* kImportRangeDefault = "0100-0499";
-inline constexpr const char* kImportRangeQuestion =
-    "取り込み先の短縮番号の範囲を入力して下さい。（例 0100-0499）";
-
 class CFileKindDlg : public wxDialog {
   public:
     enum class Mode { Load, Save };
@@ -47,10 +42,11 @@ class CFileKindDlg : public wxDialog {
     // back on the button and the load's or save's message, if any.
     void OnKind(int buttonId);
 
-    // 取り込み: the open dialog for an address book, the range, the report (CContactImportDlg),
-    // and on 登録 the import into CommittedBank, followed by ResetWorkingBanks. What is stored
-    // is planned again under the data lock; when the banks changed since the report, nothing is
-    // stored and the person is told.
+    // 取り込み: the open dialog for an address book until a file with contacts is chosen (or
+    // キャンセル), the import dialog (CContactImportDlg), and on 登録 the import into
+    // CommittedBank, followed by ResetWorkingBanks and a message of what was stored where. What
+    // is stored is planned again under the data lock; when the banks changed since the dialog
+    // showed the plan, nothing is stored and the person is told.
     void OnImport();
 
   private:

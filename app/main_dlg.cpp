@@ -13,14 +13,13 @@
 #include "app/edit_menu_dlg.h"
 #include "app/file_kind_dlg.h"
 #include "app/history_menu_dlg.h"
+#include "app/window_icon.h"
 #include "app/wx_ui_port.h"
 #include "link/main_unit_link.h"
 #include "phonebook/edit_check.h"
 #include "platform/ui_port.h"
 
 namespace {
-
-#include "app/res/vornex_icon.xpm"
 
 wxString Text(const char* utf8) { return wxString::FromUTF8(utf8); }
 
@@ -44,7 +43,7 @@ CMainDlg::CMainDlg(wxWindow* parent, ToolContext& context)
     SetFont(DialogFont());
     AnnounceAsDialog(this);
     SetClientSize(DluSize(this, 203, 271));
-    SetIcon(wxIcon(vornex_icon_xpm));
+    SetIcons(WindowIcons());
 
     auto addGroup = [this](const char* text, int x, int y, int w, int h) {
         const wxRect r = DluRect(this, x, y, w, h);

@@ -14,6 +14,7 @@
 #include "interpreter/data_image.h"
 #include "link/file_list.h"
 #include "link/main_unit_link.h"
+#include "operations/call_history_archiving.h"
 #include "operations/main_unit_operations.h"
 #include "operations/phone_book_diff.h"
 #include "platform/ui_port.h"
@@ -214,6 +215,11 @@ void CMainDlg::OnReadCallHistory() {
         EndOperationWithError(progress, "\nファイルがありません。\n", IDC_READ_HISTORY);
         return;
     }
-    EndOperationWithSuccess(progress, "\n内線着信履歴データの読込が正常に終了しました。\n",
-                            "内線着信履歴データの読込の終了", IDC_READ_HISTORY);
+    std::string archiveError;
+    const int added =
+        ArchiveCallHistoryFile(g_szStartDir, m_context.link->Host(),
+                               std::string(g_szStartDir) + "/naityaklog.txt", archiveError);
+    std::string text = "\n内線着信履歴データの読込が正常に終了しました。\n";
+    text += ArchiveResultLine(added, archiveError);
+    EndOperationWithSuccess(progress, text, "内線着信履歴データの読込の終了", IDC_READ_HISTORY);
 }

@@ -38,11 +38,13 @@ wxButton* CMenuDlgBase::Button(int id) const { return dynamic_cast<wxButton*>(Fi
 void CMenuDlgBase::LockButtons() {
     m_bLocked = true;
     for (wxButton* button : m_buttons) button->Disable();
+    for (wxButton* button : m_extraButtons) button->Disable();
     EnableCloseButton(false);
 }
 
 void CMenuDlgBase::UnlockButtons(int focusButtonId) {
     for (wxButton* button : m_buttons) button->Enable();
+    for (wxButton* button : m_extraButtons) button->Enable();
     EnableCloseButton(true);
     m_bLocked = false;
     if (wxButton* button = Button(focusButtonId)) button->SetFocus();

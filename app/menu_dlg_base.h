@@ -10,6 +10,7 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/editor_ui_port.h"
 #include "app/tool_context.h"
@@ -23,6 +24,7 @@ enum MenuDlgId {
     IDC_MENU_LOAD = 1294,
     IDC_MENU_SAVE = 1295,
     IDC_MENU_DISPLAY = 1077,
+    IDC_MENU_REPORT = 1078,  // the call-history menu's report page
 };
 
 class CMenuDlgBase : public wxDialog {
@@ -57,6 +59,9 @@ class CMenuDlgBase : public wxDialog {
     CMenuDlgBase(wxWindow* parent, ToolContext& context, EditorMenuKind kind, const char* loadText,
                  const char* saveText, const char* displayText);
 
+    // A button of the derived menu that the button lock disables with the others.
+    void AddLockedButton(wxButton* button) { m_extraButtons.push_back(button); }
+
     ToolContext& m_context;
 
   private:
@@ -71,6 +76,7 @@ class CMenuDlgBase : public wxDialog {
     void ShowOpenByHand(const std::string& url);
 
     std::array<wxButton*, 4> m_buttons{};
+    std::vector<wxButton*> m_extraButtons;
     bool m_bLocked = false;
     CEditorUiPort m_editorUi;
     CEditorMenu m_editor;

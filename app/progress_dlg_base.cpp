@@ -47,6 +47,7 @@ void CProgressDlgBase::CreateProgressControls(const wxRect& percent, const wxRec
     m_pPercent = new wxTextCtrl(this, kPercentFieldId, wxEmptyString, percent.GetPosition(),
                                 percent.GetSize(), wxTE_READONLY | wxTE_RIGHT);
     m_pPercent->SetCanFocus(false);
+    NameForScreenReader(m_pPercent, "進捗率（%）");
     new wxStaticText(this, kPercentSignId, m_strPercent, sign.GetPosition(), sign.GetSize());
     m_pBar = new wxGauge(this, kBarId, 100, bar.GetPosition(), bar.GetSize(),
                          wxGA_HORIZONTAL | wxGA_SMOOTH);

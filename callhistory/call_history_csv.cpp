@@ -53,19 +53,31 @@ bool ReadLine(std::FILE* file, std::string& line, std::size_t max, bool& error) 
 
 }  // namespace
 
+std::string CallHistoryCsvColumnLine() { return Utf8ToCp932Lossy(kCsvColumnLine); }
+
+std::string FormatCallHistoryCsv(const std::vector<CallHistoryRecord>& records,
+                                 const LocalTime& time, const HeaderAnnotation& annotation) {
+    std::string bytes = FormatFileHeaderRecord(time, annotation);
+    bytes += CallHistoryCsvColumnLine();
+    bytes += "\r\n";
+    for (const CallHistoryRecord& record : records) {
+        bytes += JoinCallHistoryColumns(record, ',');
+        bytes += "\r\n";
+    }
+    return bytes;
+}
+
 int SaveCallHistoryCsv(const std::filesystem::path& path, UiPort& ui, Clock& clock,
                        WindowHandle owner) {
     ui.ShowWaitCursor(true);
-    std::string bytes = FormatFileHeaderRecord(clock.Now(), g_HeaderAnnotation);
-    bytes += Utf8ToCp932Lossy(kCsvColumnLine);
-    bytes += "\r\n";
+    std::vector<CallHistoryRecord> records;
     for (std::uint16_t slot = 0; slot < kCallHistoryCapacity; ++slot) {
         CallHistoryRecord record{};
         GetCallHistory(slot, record);
         if (record.ItemNo == 0) break;
-        bytes += JoinCallHistoryColumns(record, ',');
-        bytes += "\r\n";
+        records.push_back(record);
     }
+    const std::string bytes = FormatCallHistoryCsv(records, clock.Now(), g_HeaderAnnotation);
     CAtomicFile file(path);
     const bool saved = file.Open() && file.Write(bytes) && file.Commit();
     ui.ShowWaitCursor(false);

@@ -7,10 +7,22 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
+#include "callhistory/call_history_record.h"
+#include "phonebook/header_record.h"
 #include "platform/chosen_file_check.h"
 #include "platform/clock.h"
 #include "platform/ui_port.h"
+
+// The bytes of a call-history CSV file of the records: the header record with the time and the
+// annotation, the column line, one line per record (CR LF line ends).
+std::string FormatCallHistoryCsv(const std::vector<CallHistoryRecord>& records,
+                                 const LocalTime& time, const HeaderAnnotation& annotation);
+
+// The column line of the file (CP932), without a line end.
+std::string CallHistoryCsvColumnLine();
 
 // Writes the table to the file, replacing it only once everything was written: the header
 // record with the clock's local time and the current annotation, the column line, the records.

@@ -44,6 +44,19 @@ Commands against a main unit (the password comes from VORNEX_PASSWORD or the ter
                                write a read snapshot back to the main unit
   snapshots [--folder DIR]     list the read snapshots (every read keeps one)
 
+The call-history archive (every call a read or a history file brought, one file per main unit):
+  history-archive add FILE... | list | stats | vacuum [--host HOST] [--folder DIR]
+                               add history files, list calls as a history CSV file, count
+  history-report [--from DATE] [--to DATE] [--by day|hour|weekday|called|group]
+                 [--format text|csv|json] [--host HOST] [--folder DIR]
+                               calls, answered, missed, ring and talk times per group
+
+Looking after many main units (see 'vornex-cli backup --help'):
+  sites check FILE             check a sites file and its password files
+  backup --sites FILE --to DIR [--jobs N] [--only NAME...] [--json] [--push REMOTE]
+                               back up every site at once into a git repository and
+                               report what changed
+
 Commands that serve the browser editor on this computer until standard input ends:
   edit [--speed-dial FILE] [--extension-file FILE] [--port N] [--no-browser] [--save FILE]...
                                edit a phone book in the browser, then save it
@@ -209,7 +222,8 @@ CliArguments ParseCliArguments(const std::vector<std::string>& arguments) {
 
 bool IsCliCommand(std::string_view name) {
     return FindCommand(name) != nullptr || IsMainUnitCommand(name) || IsEditorCommand(name) ||
-           IsSearchCommand(name) || name == "snapshots" || name == "import" || name == "export";
+           IsSearchCommand(name) || name == "snapshots" || name == "sites" || name == "backup" ||
+           name == "import" || name == "export";
 }
 
 std::string_view CliHelpText(std::string_view command) {

@@ -7,6 +7,9 @@
 #include <string_view>
 
 #include "callhistory/call_history_csv.h"
+#include "cli/archive_arguments.h"
+#include "cli/archive_commands.h"
+#include "cli/backup_commands.h"
 #include "cli/call_history_dump.h"
 #include "cli/check_command.h"
 #include "cli/cli_arguments.h"
@@ -99,6 +102,12 @@ int RunVornexCli(const std::vector<std::string>& arguments, std::ostream& out, s
     }
     if (!arguments.empty() && IsSearchCommand(arguments[0])) {
         return RunSearchCommand(arguments, out, err);
+    }
+    if (!arguments.empty() && IsArchiveCommand(arguments[0])) {
+        return RunArchiveCommand(arguments, out, err);
+    }
+    if (!arguments.empty() && IsBackupCommand(arguments[0])) {
+        return RunBackupCommand(arguments, out, err, cipher);
     }
     if (!arguments.empty() && IsSnapshotsCommand(arguments[0])) {
         return RunSnapshotsCommand({arguments.begin() + 1, arguments.end()}, out, err);

@@ -30,15 +30,22 @@ when the server ran and every file was loaded and saved, 1 otherwise.
 )";
 
 constexpr std::string_view kViewHistoryHelp =
-    R"(Usage: vornex-cli view-history FILE.csv [--port N] [--no-browser]
+    R"(Usage: vornex-cli view-history FILE.csv [--port N] [--no-browser] [--report]
+                                 [--folder DIR] [--host HOST]
 
 Shows a call-history CSV file in the browser, as the desktop tool's button 内線着信履歴表示
 does: the first line of standard output is the viewer's address (http://127.0.0.1:PORT/); the
 browser is opened on it unless --no-browser is given. It runs until standard input ends, the
-interrupt key or SIGTERM.
+interrupt key or SIGTERM. The file's records are added to the default call-history archive of
+the data folder, as every call-history file the tool loads.
+
+The viewer's report page (hoshu_icmhst_report.html) shows the archives of the data folder DIR
+(default: the current folder) in charts, the one of --host HOST first (default: the default
+archive).
 
   --port N      as for vornex-cli edit
   --no-browser  only print the address
+  --report      open the browser on the report page instead of the viewer
 )";
 
 bool ParsePort(const std::string& text, int& port) {
@@ -77,6 +84,10 @@ EditorArguments ParseEditorArguments(std::string_view command,
             result.NoBrowser = true;
             continue;
         }
+        if (!edit && option == "--report") {
+            result.Report = true;
+            continue;
+        }
         if (!option.starts_with("--")) {
             if (edit || !result.HistoryFile.empty()) {
                 return Failure(result, "unexpected argument '" + option + "' for " + name);
@@ -92,6 +103,12 @@ EditorArguments ParseEditorArguments(std::string_view command,
             if (!ParsePort(value, result.Port)) {
                 return Failure(result, "bad port '" + value + "' (use 0-65535)");
             }
+        } else if (!edit && option == "--folder") {
+            if (value.empty()) return Failure(result, "--folder needs a folder");
+            result.ArchiveFolder = value;
+        } else if (!edit && option == "--host") {
+            if (value.empty()) return Failure(result, "--host needs a host name or address");
+            result.ArchiveHost = value;
         } else if (edit && option == "--speed-dial") {
             result.SpeedDialFile = value;
         } else if (edit && option == "--extension-file") {

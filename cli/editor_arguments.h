@@ -1,7 +1,7 @@
 // The command lines of vornex-cli's editor commands:
 //
 //   edit [--speed-dial FILE] [--extension-file FILE] [--port N] [--no-browser] [--save FILE]...
-//   view-history FILE.csv [--port N] [--no-browser]
+//   view-history FILE.csv [--port N] [--no-browser] [--report] [--folder DIR] [--host HOST]
 //
 // Options take "--name VALUE" or "--name=VALUE".
 #pragma once
@@ -21,6 +21,9 @@ struct EditorArguments {
     std::string HistoryFile;
     int Port = -1;  // -1: VORNEX_HTTP_PORT, else 80, else a port the system chooses
     bool NoBrowser = false;
+    bool Report = false;              // view-history: the browser on the report page
+    std::string ArchiveFolder = ".";  // view-history: the data folder of the archives
+    std::string ArchiveHost;          // view-history: the archive the report shows first
     std::vector<PhoneBookSave> Saves;
     bool Help = false;
     std::string Error;  // empty when the command line can be run

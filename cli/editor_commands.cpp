@@ -14,6 +14,7 @@
 #include "cli/editor_arguments.h"
 #include "cli/phone_book_load.h"
 #include "interpreter/data_image.h"
+#include "operations/call_history_archiving.h"
 #include "phonebook/local_files.h"
 #include "platform/chosen_file_check.h"
 #include "platform/clock.h"
@@ -80,8 +81,20 @@ void WaitForTheEnd(const CEndSignals& signals) {
 
 bool LoadFiles(const EditorArguments& arguments, UiPort& ui) {
     if (arguments.Command == EditorCommand::ViewHistory) {
-        return CheckChosenFileForLoad(arguments.HistoryFile, ui) &&
-               LoadCallHistoryCsv(arguments.HistoryFile, ui);
+        if (!CheckChosenFileForLoad(arguments.HistoryFile, ui) ||
+            !LoadCallHistoryCsv(arguments.HistoryFile, ui)) {
+            return false;
+        }
+        // The loaded file goes into the default archive of the current folder as well; the
+        // viewer still shows the file when the archive cannot take it.
+        std::string error;
+        const int added =
+            ArchiveCallHistoryFile(arguments.ArchiveFolder, "", arguments.HistoryFile, error);
+        std::string line = ArchiveResultLine(added, error);
+        line.pop_back();
+        ui.MessageBox(0, line, added < 0 ? "エラー" : "通話履歴アーカイブ",
+                      added < 0 ? MessageStyle::Error : MessageStyle::Information);
+        return true;
     }
     if (!arguments.SpeedDialFile.empty() &&
         !LoadPhoneBook(arguments.SpeedDialFile, kLocalFileSpeedDial, ui)) {
@@ -112,9 +125,19 @@ int RunEditorCli(const std::vector<std::string>& arguments, std::ostream& out, s
     CEditorMenu menu(phoneBook ? EditorMenuKind::PhoneBook : EditorMenuKind::CallHistory, ui, clock,
                      dataLock);
     menu.SetPort(parsed.Port);
+    if (!phoneBook) {
+        const CallReportSource source{parsed.ArchiveFolder, parsed.ArchiveHost};
+        menu.SetCallReportSource([source] { return source; });
+    }
     if (!menu.StartServer()) return 1;
     out << menu.Address() << std::endl;
-    if (!parsed.NoBrowser) menu.OnDisplay();
+    if (!parsed.NoBrowser) {
+        if (parsed.Report) {
+            menu.OnReport();
+        } else {
+            menu.OnDisplay();
+        }
+    }
 
     WaitForTheEnd(signals);
     menu.Close();

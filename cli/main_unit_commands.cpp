@@ -11,6 +11,7 @@
 #include "cli/console_ui_port.h"
 #include "link/file_list.h"
 #include "link/main_unit_link.h"
+#include "operations/call_history_archiving.h"
 #include "operations/history_overflow.h"
 #include "operations/main_unit_input.h"
 #include "operations/main_unit_operations.h"
@@ -147,8 +148,16 @@ bool ReadHistoryCommand(const MainUnitArguments& arguments, const std::string& f
     ui.MessageBox(0, "\n内線着信履歴データの読込が正常に終了しました。\n",
                   "内線着信履歴データの読込の終了", MessageStyle::Information);
     NoteRecordsLeftOut(std::filesystem::path(folder) / "naityaklog.txt", ui);
-    if (!arguments.CsvFile.empty()) return SaveCallHistoryCsv(arguments.CsvFile, ui, clock) == 1;
-    return true;
+    std::string archiveError;
+    const int added = ArchiveCallHistoryFile(
+        folder, link.Host(), std::filesystem::path(folder) / "naityaklog.txt", archiveError);
+    std::string archiveLine = ArchiveResultLine(added, archiveError);
+    archiveLine.pop_back();
+    ui.Note(archiveLine);
+    if (!arguments.CsvFile.empty() && SaveCallHistoryCsv(arguments.CsvFile, ui, clock) != 1) {
+        return false;
+    }
+    return added >= 0;
 }
 
 // Says which setting kept the password from being used: VORNEX_PASSWORD missing without a

@@ -35,9 +35,8 @@ std::string JoinedWithBlank(const std::string& first, const std::string& second)
 }
 
 // The characters the field rules turn into blanks (, " \\ < > and control bytes) made blanks
-// here already, so that the report can say so; `what` names the field in the note.
-void BlankFieldCharacters(std::string& cp932, std::string_view what,
-                          std::vector<std::string>& notes) {
+// here already, so that the report can say so; `reading` tells which field the notes are of.
+void BlankFieldCharacters(std::string& cp932, bool reading, std::vector<ContactNote>& notes) {
     std::string blanked;
     bool control = false;
     for (std::size_t i = 0; i < cp932.size(); ++i) {
@@ -56,58 +55,75 @@ void BlankFieldCharacters(std::string& cp932, std::string_view what,
         }
         cp932[i] = ' ';
     }
-    if (control)
-        notes.push_back("control characters of the " + std::string(what) + " became blanks");
+    const std::string what = reading ? "reading" : "name";
+    if (control) {
+        notes.push_back(
+            {reading ? ContactNoteKind::ReadingControlBlanked : ContactNoteKind::NameControlBlanked,
+             {},
+             "control characters of the " + what + " became blanks"});
+    }
     if (!blanked.empty()) {
         std::string listed;
         for (char c : blanked) {
             if (!listed.empty()) listed += ' ';
             listed += c;
         }
-        notes.push_back(listed + " of the " + std::string(what) + " became blanks");
+        std::string text = listed;
+        text += " of the " + what + " became blanks";
+        notes.push_back(
+            {reading ? ContactNoteKind::ReadingSignsBlanked : ContactNoteKind::NameSignsBlanked,
+             listed, text});
     }
 }
 
-std::string EntryName(const Contact& contact, std::vector<std::string>& notes) {
+std::string EntryName(const Contact& contact, std::vector<ContactNote>& notes) {
     const std::string utf8 = ContactName(contact);
     std::vector<CharacterReplacement> replaced;
     std::string name = Utf8ToNearestCp932(utf8, replaced);
     if (!replaced.empty()) {
         std::string listed;
+        std::string pairs;
         for (const CharacterReplacement& r : replaced) {
             if (!listed.empty()) listed += ", ";
+            if (!pairs.empty()) pairs += ", ";
             listed += r.Character + " as " + r.Nearest;
+            pairs += r.Character + "→" + r.Nearest;
         }
-        notes.push_back("characters of the name that Shift_JIS cannot hold: " + listed);
+        notes.push_back({ContactNoteKind::NameCharactersReplaced, pairs,
+                         "characters of the name that Shift_JIS cannot hold: " + listed});
     }
-    BlankFieldCharacters(name, "name", notes);
+    BlankFieldCharacters(name, false, notes);
     if (name.size() > kNameBytes) {
         name.resize(WholeCharacterBytes(name, kNameBytes));
-        notes.push_back("name cut to " + std::to_string(name.size()) + " bytes");
+        const std::string bytes = std::to_string(name.size());
+        notes.push_back({ContactNoteKind::NameCut, bytes, "name cut to " + bytes + " bytes"});
     }
     return name;
 }
 
-std::string EntryReading(const Contact& contact, std::vector<std::string>& notes) {
+std::string EntryReading(const Contact& contact, std::vector<ContactNote>& notes) {
     std::string utf8 = JoinedWithBlank(contact.FamilyReading, contact.GivenReading);
     if (utf8.empty()) utf8 = contact.Reading;
     if (utf8.empty()) return {};
     std::optional<std::string> reading = HalfWidthKanaReading(utf8);
     if (!reading) {
-        notes.push_back("reading \"" + utf8 + "\" left out: only kana and ASCII can be stored");
+        notes.push_back({ContactNoteKind::ReadingLeftOut, utf8,
+                         "reading \"" + utf8 + "\" left out: only kana and ASCII can be stored"});
         return {};
     }
     // Latin letters are a sort key or a spelling (SORT-STRING:android, a phonetic name in
     // letters), not a reading the phone book can sort by kana.
     if (std::any_of(reading->begin(), reading->end(),
                     [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); })) {
-        notes.push_back("reading \"" + utf8 + "\" left out: it is in Latin letters, not kana");
+        notes.push_back({ContactNoteKind::ReadingInLatin, utf8,
+                         "reading \"" + utf8 + "\" left out: it is in Latin letters, not kana"});
         return {};
     }
-    BlankFieldCharacters(*reading, "reading", notes);
+    BlankFieldCharacters(*reading, true, notes);
     if (reading->size() > kReadingBytes) {
         reading->resize(kReadingBytes);
-        notes.push_back("reading cut to 20 characters");
+        notes.push_back({ContactNoteKind::ReadingCut, std::to_string(kReadingBytes),
+                         "reading cut to 20 characters"});
     }
     return *reading;
 }
@@ -125,30 +141,23 @@ bool Chosen(PhoneChoice choice, PhoneKind kind) {
     return false;
 }
 
-std::string_view NoNumberReason(PhoneChoice choice) {
+RefusalKind NoNumberReason(PhoneChoice choice) {
     switch (choice) {
         case PhoneChoice::Work:
-            return "no work phone number";
+            return RefusalKind::NoWorkPhone;
         case PhoneChoice::Mobile:
-            return "no mobile phone number";
+            return RefusalKind::NoMobilePhone;
         default:
-            return "no phone number";
+            return RefusalKind::NoPhone;
     }
 }
 
-// The whole UTF-8 character that begins at `at` (a byte that begins none is taken alone), so that
-// a reason names the character itself: '内', not its first byte.
-std::string CharacterAt(std::string_view text, std::size_t at) {
-    const auto lead = static_cast<unsigned char>(text[at]);
-    std::size_t length = 1;
-    if (lead >= 0xF0) {
-        length = 4;
-    } else if (lead >= 0xE0) {
-        length = 3;
-    } else if (lead >= 0xC0) {
-        length = 2;
-    }
-    return std::string(text.substr(at, length));
+// The bytes of the UTF-8 character that starts with this byte (1 for a stray byte).
+std::size_t Utf8CharacterBytes(unsigned char lead) {
+    if (lead >= 0xF0) return 4;
+    if (lead >= 0xE0) return 3;
+    if (lead >= 0xC0) return 2;
+    return 1;
 }
 
 bool IsLeftOut(char c) { return c == ' ' || c == '\t' || c == '(' || c == ')' || c == '.'; }
@@ -163,13 +172,41 @@ std::optional<PhoneChoice> PhoneChoiceNamed(std::string_view name) {
     return std::nullopt;
 }
 
+std::string RefusalText(const ContactRefusal& refusal) {
+    const std::string number = "phone number " + refusal.Number;
+    switch (refusal.Kind) {
+        case RefusalKind::None:
+            return {};
+        case RefusalKind::NoPhone:
+            return "no phone number";
+        case RefusalKind::NoWorkPhone:
+            return "no work phone number";
+        case RefusalKind::NoMobilePhone:
+            return "no mobile phone number";
+        case RefusalKind::CannotDial:
+            return number + ": '" + refusal.Character + "' cannot be dialled";
+        case RefusalKind::CannotWait:
+            return number + ": '" + refusal.Character + "' (wait) cannot be dialled";
+        case RefusalKind::NoDigits:
+            return number + " has no digits";
+        case RefusalKind::TooLong:
+            return number + " is longer than 24 characters";
+        case RefusalKind::UsageListFull:
+            return "the list of usage " + std::to_string(refusal.Usage) +
+                   " already holds 30 numbers";
+        case RefusalKind::NotRead:
+            return refusal.Problem;
+    }
+    return {};
+}
+
 std::string ContactName(const Contact& contact) {
     if (!contact.DisplayName.empty()) return contact.DisplayName;
     const std::string name = JoinedWithBlank(contact.FamilyName, contact.GivenName);
     return name.empty() ? contact.Company : name;
 }
 
-std::optional<std::string> DialNumber(std::string_view number, std::string& reason) {
+std::optional<std::string> DialNumber(std::string_view number, ContactRefusal& reason) {
     std::string text = Trimmed(number);
     // Full-width digits and signs, as Japanese address books may hold them, become ASCII.
     if (std::any_of(text.begin(), text.end(), [](char c) { return (c & 0x80) != 0; })) {
@@ -194,24 +231,27 @@ std::optional<std::string> DialNumber(std::string_view number, std::string& reas
         text = std::move(national);
     }
     std::string dial;
-    for (std::size_t i = 0; i < text.size(); ++i) {
+    for (std::size_t at = 0; at < text.size(); ++at) {
         // A 'p' of a vCard or tel: number is a pause, the field's 'P'; its 'w' (wait for a key)
         // has no equivalent.
-        const char c = text[i] == 'p' ? 'P' : text[i];
+        const char c = text[at] == 'p' ? 'P' : text[at];
         if (IsLeftOut(c)) continue;
         if (DialCodeOf(c) < 0) {
-            reason = "phone number " + std::string(number) + ": '" + CharacterAt(text, i) + "'" +
-                     (c == 'w' || c == 'W' ? " (wait)" : "") + " cannot be dialled";
+            // The whole character is named, so that the person sees which one to mend.
+            const std::size_t bytes = Utf8CharacterBytes(static_cast<unsigned char>(c));
+            const RefusalKind kind =
+                c == 'w' || c == 'W' ? RefusalKind::CannotWait : RefusalKind::CannotDial;
+            reason = {kind, std::string(number), text.substr(at, bytes), 0, {}};
             return std::nullopt;
         }
         dial.push_back(c);
     }
     if (dial.empty()) {
-        reason = "phone number " + std::string(number) + " has no digits";
+        reason = {RefusalKind::NoDigits, std::string(number), {}, 0, {}};
         return std::nullopt;
     }
     if (dial.size() > static_cast<std::size_t>(kPhoneNumberLength)) {
-        reason = "phone number " + std::string(number) + " is longer than 24 characters";
+        reason = {RefusalKind::TooLong, std::string(number), {}, 0, {}};
         return std::nullopt;
     }
     return dial;
@@ -220,7 +260,8 @@ std::optional<std::string> DialNumber(std::string_view number, std::string& reas
 ContactEntries MapContact(const Contact& contact, const ContactEntryOptions& options) {
     ContactEntries mapped;
     if (!contact.Problem.empty()) {
-        mapped.Refusal = contact.Problem;
+        mapped.Why = {RefusalKind::NotRead, {}, {}, 0, contact.Problem};
+        mapped.Refusal = RefusalText(mapped.Why);
         return mapped;
     }
     std::vector<std::string> numbers;
@@ -233,18 +274,17 @@ ContactEntries MapContact(const Contact& contact, const ContactEntryOptions& opt
     for (const ContactPhone& phone : contact.Phones) {
         if (!Chosen(options.Phones, phone.Kind)) continue;
         if (voiceFirst && phone.Kind == PhoneKind::Fax) continue;
-        std::string reason;
-        std::optional<std::string> dial = DialNumber(phone.Number, reason);
+        std::optional<std::string> dial = DialNumber(phone.Number, mapped.Why);
         if (!dial) {
-            mapped.Refusal = reason;
-            mapped.RefusedPhone = phone.Number;
+            mapped.Refusal = RefusalText(mapped.Why);
             return mapped;
         }
         numbers.push_back(std::move(*dial));
         if (options.Phones == PhoneChoice::First) break;
     }
     if (numbers.empty()) {
-        mapped.Refusal = NoNumberReason(options.Phones);
+        mapped.Why.Kind = NoNumberReason(options.Phones);
+        mapped.Refusal = RefusalText(mapped.Why);
         return mapped;
     }
     const std::string name = EntryName(contact, mapped.Notes);

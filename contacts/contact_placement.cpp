@@ -1,5 +1,6 @@
 #include "contacts/contact_placement.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstring>
@@ -33,6 +34,9 @@ std::optional<int> ParseNumber(std::string_view text) {
     }
     return value;
 }
+
+// An entry without a phone number is free for an import, whatever else it holds.
+bool FreeForImport(const SpeedDialEntry& entry) { return entry.PhoneNumber[0] == '\0'; }
 
 }  // namespace
 
@@ -86,7 +90,7 @@ std::string RecordPlacement::Report() const {
                 break;
         }
     }
-    for (const std::string& note : Notes) report += "; " + note;
+    for (const ContactNote& note : Notes) report += "; " + note.Text;
     return report;
 }
 
@@ -105,6 +109,15 @@ int ImportPlan::RefusedRecords() const {
     return count;
 }
 
+int FreeImportNumbers(const PhoneBookBank& bank, SpeedDialRange range) {
+    int count = 0;
+    for (int number = std::max(range.First, 0); number <= std::min(range.Last, kSpeedDialCount - 1);
+         ++number) {
+        count += FreeForImport(bank.SpeedDial[static_cast<std::size_t>(number)]);
+    }
+    return count;
+}
+
 ImportPlan PlanContactImport(const PhoneBookBank& bank, const std::vector<Contact>& contacts,
                              const ContactImportOptions& options) {
     ImportPlan plan;
@@ -112,7 +125,7 @@ ImportPlan PlanContactImport(const PhoneBookBank& bank, const std::vector<Contac
     std::vector<int> freeNumbers;
     for (int number = 0; number < kSpeedDialCount; ++number) {
         const SpeedDialEntry& entry = bank.SpeedDial[number];
-        if (entry.PhoneNumber[0] == '\0') {
+        if (FreeForImport(entry)) {
             if (number >= options.Into.First && number <= options.Into.Last) {
                 freeNumbers.push_back(number);
             }
@@ -132,7 +145,8 @@ ImportPlan PlanContactImport(const PhoneBookBank& bank, const std::vector<Contac
         ContactEntries mapped = MapContact(contact, options.Entry);
         record.Notes = std::move(mapped.Notes);
         record.Refusal = std::move(mapped.Refusal);
-        record.Phone = std::move(mapped.RefusedPhone);
+        record.Why = std::move(mapped.Why);
+        record.Phone = record.Why.Number;
         if (record.Phone.empty() && !mapped.Entries.empty()) {
             record.Phone = FieldText(mapped.Entries.front().PhoneNumber);
         }
@@ -158,8 +172,8 @@ ImportPlan PlanContactImport(const PhoneBookBank& bank, const std::vector<Contac
             if (usage >= kFirstGroupUsage && usage <= kLastGroupUsage) {
                 const int list = usage - kFirstGroupUsage;
                 if (UsageGroupList[list].Count + joining[list] >= kUsageGroupMembers) {
-                    record.Refusal =
-                        "the list of usage " + std::to_string(usage) + " already holds 30 numbers";
+                    record.Why = {RefusalKind::UsageListFull, {}, {}, usage, {}};
+                    record.Refusal = RefusalText(record.Why);
                     break;
                 }
                 ++joining[list];

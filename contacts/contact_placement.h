@@ -48,8 +48,9 @@ struct RecordPlacement {
     std::string Name;    // UTF-8, for the report
     std::string Phone;   // the number the refusal is about, else the first entry's; UTF-8
     std::vector<EntryPlacement> Entries;
-    std::vector<std::string> Notes;
+    std::vector<ContactNote> Notes;
     std::string Refusal;  // the mapping's, or "usage list full"; empty when not refused
+    ContactRefusal Why;   // the same as a value
 
     bool Refused() const;
     RecordResult Result() const;
@@ -80,6 +81,9 @@ struct ImportPlan {
     int Count(EntryOutcome outcome) const;
     int RefusedRecords() const;
 };
+
+// How many numbers of the range an import may store into (those without a phone number).
+int FreeImportNumbers(const PhoneBookBank& bank, SpeedDialRange range);
 
 // What an import would do to the bank's speed-dial table; nothing is changed.
 ImportPlan PlanContactImport(const PhoneBookBank& bank, const std::vector<Contact>& contacts,

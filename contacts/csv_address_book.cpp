@@ -244,6 +244,24 @@ Contact ContactOf(const CsvRow& row, const std::vector<std::optional<Column>>& c
 
 }  // namespace
 
+bool HasAddressBookColumns(const std::vector<std::string>& titles) {
+    for (const std::optional<Column>& column : ColumnsOf(titles)) {
+        if (!column) continue;
+        switch (column->role) {
+            case ColumnRole::DisplayName:
+            case ColumnRole::FamilyName:
+            case ColumnRole::GivenName:
+            case ColumnRole::Company:
+            case ColumnRole::Phone:
+            case ColumnRole::PhoneValue:
+                return true;
+            default:
+                break;
+        }
+    }
+    return false;
+}
+
 AddressBook ReadCsvAddressBook(std::string_view utf8) {
     AddressBook book;
     std::vector<int> lines;

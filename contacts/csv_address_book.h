@@ -3,7 +3,9 @@
 // every row becomes a contact in its own columns.
 #pragma once
 
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "contacts/contact.h"
 
@@ -18,6 +20,9 @@ AddressBook ReadCsvAddressBook(std::string_view utf8);
 constexpr bool IsFormulaStart(char c) {
     return c == '=' || c == '+' || c == '-' || c == '@' || c == '\t' || c == '\r';
 }
+
+// True when one of the titles is a column a contact's name or phone number is read from.
+bool HasAddressBookColumns(const std::vector<std::string>& titles);
 
 // The titles of the CSV that export writes (and that ReadCsvAddressBook reads back).
 extern const char* const kExportCsvColumns[4];

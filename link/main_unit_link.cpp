@@ -215,6 +215,11 @@ int CMainUnitLink::ConnectDevice() {
 }
 
 int CMainUnitLink::ListenDevice() {
+    if (m_pCallbackSource != nullptr) {
+        if (m_pCallbackSource->Expect(m_strMainUnitAddress) == 1) return 0;
+        m_pClient->Close();
+        return -1;
+    }
     if (m_pListen->Create(kSocketTypeStream) != 1 ||
         m_pListen->BindListen({static_cast<std::uint16_t>(m_nListenPort), kListenBacklog}) != 1) {
         m_pClient->Close();
@@ -549,10 +554,12 @@ int CMainUnitLink::ServiceProcess() {
     if (!m_bAccepted) {
         // Only the main unit the tool connected to may connect back; anyone else is turned
         // away without stopping the wait.
-        if (m_pListen->AcceptWaitFrom(*m_pAccepted, m_strMainUnitAddress,
-                                      m_timeouts.acceptConnection) != 1) {
-            return 0;
-        }
+        const int accepted =
+            m_pCallbackSource != nullptr
+                ? m_pCallbackSource->Take(*m_pAccepted, m_timeouts.acceptConnection)
+                : m_pListen->AcceptWaitFrom(*m_pAccepted, m_strMainUnitAddress,
+                                            m_timeouts.acceptConnection);
+        if (accepted != 1) return 0;
         m_bAccepted = true;
     }
     if (ReadRequest() != 1) return 0;

@@ -23,6 +23,7 @@
 #include <string_view>
 #include <vector>
 
+#include "link/callback_source.h"
 #include "link/cipher.h"
 #include "link/file_list.h"
 #include "link/http_message.h"
@@ -85,6 +86,9 @@ class CMainUnitLink {
     void SetListenPort(int port) { m_nListenPort = port; }
     int ListenPort() const { return m_nListenPort; }
     void SetTimeouts(const LinkTimeouts& timeouts) { m_timeouts = timeouts; }
+    // Takes the main unit's connection back from the source instead of listening on the listen
+    // port (nullptr: listen, the default). The source must outlive the link's operations.
+    void SetCallbackSource(CCallbackSource* source) { m_pCallbackSource = source; }
     // How the ARP deletion before a connect is started (tests record it instead).
     void SetHelperStarter(HelperStarter starter) { m_startHelper = std::move(starter); }
 
@@ -170,4 +174,5 @@ class CMainUnitLink {
     CipherKeyArea m_keyArea{};
     CipherContext m_cipherContext;
     LinkTimeouts m_timeouts;
+    CCallbackSource* m_pCallbackSource = nullptr;
 };

@@ -180,6 +180,14 @@ int CTcpSocket::AcceptWaitFrom(CTcpSocket& out, std::string_view address, int se
     }
 }
 
+int CTcpSocket::BindLocal(std::string_view address) {
+    if (m_hSocket == -1) return 0;
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    if (inet_pton(AF_INET, std::string(address).c_str(), &local.sin_addr) != 1) return 0;
+    return bind(m_hSocket, reinterpret_cast<sockaddr*>(&local), sizeof local) == 0 ? 1 : 0;
+}
+
 int CTcpSocket::Connect(std::string_view host, int port) {
     if (host.size() > kMaxConnectHost) return 0;
     if (m_hSocket == -1) return 0;

@@ -84,6 +84,9 @@ class CTcpSocket {
     // out; any other is closed at once and the wait goes on within the same seconds.
     int AcceptWaitFrom(CTcpSocket& out, std::string_view address,
                        int seconds = kDefaultAcceptWaitSeconds);
+    // Binds the unconnected socket to a local IPv4 address (dotted text, any port) so that a
+    // later Connect leaves from it. 1, or 0 when the address is not dotted IPv4 or is refused.
+    int BindLocal(std::string_view address);
     // Deletes the host's ARP entry (helper program, not waited for), resolves the host (name
     // or dotted IPv4 address) and connects, waiting at most 20 seconds. A host text longer than
     // 45 characters fails at once, without any network activity.

@@ -48,6 +48,16 @@ foreach(size ${VORNEX_ICON_SIZES})
     install(FILES ${out} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
 endforeach()
 
+# The nightly backup: a system service and timer running as the user "vornex" (made by the
+# package's postinst from the sysusers.d entry), and an example sites file.
+install(FILES ${vornex_packaging_dir}/systemd/vornex-backup.service
+    ${vornex_packaging_dir}/systemd/vornex-backup.timer
+    DESTINATION lib/systemd/system)
+install(FILES ${vornex_packaging_dir}/systemd/vornex.sysusers
+    DESTINATION lib/sysusers.d RENAME vornex.conf)
+install(FILES ${vornex_packaging_dir}/systemd/sites.toml.example
+    DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples RENAME sites.toml)
+
 # Manual pages and the changelog go in compressed, without time stamps, as Debian expects.
 set(vornex_compressed)
 foreach(page vornex vornex-cli vornex-mainunit-sim)
@@ -85,10 +95,11 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION comm)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-# The shared libraries (the toolkit, libxml2, the C++ runtime) are found by dpkg-shlibdeps; the
+# The shared libraries (the toolkit, libxml2, SQLite, the C++ runtime) are found by dpkg-shlibdeps; the
 # Japanese fonts are needed for the windows to be readable.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-noto-cjk")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${vornex_packaging_dir}/systemd/postinst)
 include(CPack)

@@ -2,11 +2,11 @@
 # missing. Sourced by run.sh and test.sh.
 
 VORNEX_BUILD_PACKAGES=(build-essential cmake pkg-config libxml2-dev libicu-dev libwxgtk3.2-dev
-    libgtk-3-dev librsvg2-bin fonts-noto-cjk)
+    libgtk-3-dev librsvg2-bin fonts-noto-cjk libsqlite3-dev libtomlplusplus-dev libgit2-dev)
 # The fuzz targets: clang with its sanitizer and libFuzzer run-time, llvm-symbolizer for reports.
 VORNEX_FUZZ_PACKAGES=(clang libclang-rt-14-dev llvm)
 VORNEX_TEST_PACKAGES=("${VORNEX_BUILD_PACKAGES[@]}" libgtest-dev libgmock-dev libbenchmark-dev
-    ccache xvfb xauth chromium firefox-esr dpkg-dev desktop-file-utils lintian appstream
+    ccache git xvfb xauth chromium firefox-esr dpkg-dev desktop-file-utils lintian appstream
     dbus at-spi2-core python3-pyatspi
     "${VORNEX_FUZZ_PACKAGES[@]}")
 

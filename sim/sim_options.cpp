@@ -207,7 +207,8 @@ uploads and stores them.
   --device-type TEXT     reported device type (default QX/S)
   --fw-ver TEXT          reported firmware version (default 5.00)
   --callback-port N      the tool's listening port to connect back to (default 9000; the
-                         address is the one the tool's connection came from)
+                         address is the one the tool's connection came from, and the
+                         connection back leaves from the --listen address unless it is 0.0.0.0)
   --data DIR             phone book, extension directory and call history as work files
                          (default ./mainunit-data; filled with sample data when empty)
   --cipher KIND          passthrough (default) or keystream (the position-dependent test cipher)

@@ -264,7 +264,12 @@ class CSimSession {
     }
 
     bool ConnectBack() {
+        // The connection back leaves from the address the tool connected to, as a main unit's
+        // does (several simulated units on 127.0.0.2, 127.0.0.3, ... each call back as
+        // themselves); on the wildcard address the system chooses.
+        const bool ownAddress = m_options.listenAddress != kAnyAddress;
         if (!m_callback.Create(kSocketTypeStream) ||
+            (ownAddress && !m_callback.BindLocal(m_options.listenAddress)) ||
             !m_callback.Connect(m_toolAddress, m_options.callbackPort)) {
             Fail("cannot connect back to " + m_toolAddress + ":" +
                  std::to_string(m_options.callbackPort));

@@ -77,11 +77,17 @@ std::string CEditorMenu::Address() const {
 
 CEasyHttpServer& CEditorMenu::Server() { return *m_server; }
 
+void CEditorMenu::SetCallReportSource(std::function<CallReportSource()> source) {
+    m_hooks = WithCallReports(std::move(m_hooks), std::move(source));
+}
+
 int CEditorMenu::OnDisplay() { return Start(true); }
+
+int CEditorMenu::OnReport() { return Start(true, kCallReportPage); }
 
 int CEditorMenu::StartServer() { return Start(false); }
 
-int CEditorMenu::Start(bool openBrowser) {
+int CEditorMenu::Start(bool openBrowser, std::string_view page) {
     if (m_bClosed) return 0;
     if (!IsRunning()) {
         std::optional<std::uint64_t> available = m_memory ? m_memory() : std::nullopt;
@@ -113,7 +119,11 @@ int CEditorMenu::Start(bool openBrowser) {
         ResetWorkingBanks();
         m_dataLock.unlock();
     }
-    if (openBrowser && m_launch) m_launch(Address());
+    if (openBrowser && m_launch) {
+        std::string url = Address();
+        url += page;
+        m_launch(url);
+    }
     return 1;
 }
 

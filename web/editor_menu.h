@@ -25,9 +25,11 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/clock.h"
 #include "platform/ui_port.h"
+#include "web/call_report_document.h"
 #include "web/editor_hooks.h"
 
 class CEasyHttpServer;
@@ -36,6 +38,9 @@ enum class EditorMenuKind {
     PhoneBook,    // dialog 222: index page hoshu.html; closing commits the working bank
     CallHistory,  // dialog 391: index page hoshu_icmhst.html; closing only stops the server
 };
+
+// The report page of the call-history archive, in the document root.
+constexpr std::string_view kCallReportPage = "hoshu_icmhst_report.html";
 
 // Opens the user's browser on a URL; false when it could not be started (nothing is reported).
 using BrowserLauncher = std::function<bool(const std::string& url)>;
@@ -69,6 +74,10 @@ class CEditorMenu {
     // enough).
     void SetMemoryQuery(std::function<std::optional<std::uint64_t>()> query);
 
+    // The call-history menu's report page: its data comes from the archives the function names
+    // at each request (web/call_report_document.h). Before the server is first started.
+    void SetCallReportSource(std::function<CallReportSource()> source);
+
     // The display button. When the server is not running: with too little available memory
     // shows "\nメモリ不足のため、\nサーバが起動できませんでした。\n" and returns 0; sets the server
     // up (port, document root, owner, index page, the 160 page names) and starts it, on failure
@@ -76,6 +85,9 @@ class CEditorMenu {
     // under the data lock. Then, also when it was running already, opens the browser on
     // Address(). 1 when the server runs.
     int OnDisplay();
+    // The report button of the call-history menu: as OnDisplay, the browser opened on the
+    // report page (kCallReportPage).
+    int OnReport();
     // As OnDisplay without opening the browser (for `--no-browser` and tests).
     int StartServer();
     bool IsRunning() const;
@@ -97,7 +109,7 @@ class CEditorMenu {
     CEasyHttpServer& Server();
 
   private:
-    int Start(bool openBrowser);
+    int Start(bool openBrowser, std::string_view page = {});
     // Takes the data lock, handling the UiPort's messages while it waits.
     void LockPumping();
 

@@ -69,6 +69,11 @@ class CChildProcess {
         return m_status;
     }
 
+    // Sends the signal to the child while it runs (SIGKILL: a crash at that moment).
+    void Signal(int signal) {
+        if (m_pid > 0) kill(m_pid, signal);
+    }
+
     // Ends the child (SIGTERM) when it still runs, and reaps it.
     void Stop() {
         if (m_pid > 0) kill(m_pid, SIGTERM);

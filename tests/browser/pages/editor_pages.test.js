@@ -370,7 +370,7 @@ describe(`call-history viewer in ${BROWSER}`, () => {
 
   before(async () => {
     if (useTool) {
-      server = await ToolProcess.start(opts.cli, ['view-history', files.history]);
+      server = await ToolProcess.start(opts.cli, ['view-history', files.history, '--folder', work]);
     } else {
       server = new FixtureServer(opts.docroot, { history: records.map(fixtures.historyValues), indexFile: 'hoshu_icmhst.html' });
       await server.start();

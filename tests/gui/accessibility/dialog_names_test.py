@@ -6,7 +6,8 @@ starts the tool, works it by the keyboard alone and checks what the bus shows: e
 announced as a dialog with its caption, each text field is found by the name of the label beside
 it, and no button, check box or field is left without a name. It goes from the main window
 through the connection and password dialogs to the write range dialog, and through the phone
-book menu to the file kind dialog.
+book menu to the file kind dialog and its import (取り込み): the file chooser answered by typing
+a path, then the import dialog's fields found by their labels.
 
     dialog_names_test.py VORNEX_EXECUTABLE
 """
@@ -14,6 +15,7 @@ import os
 import subprocess
 import sys
 import tempfile
+import time
 
 try:
     import pyatspi
@@ -92,7 +94,7 @@ def main():
     with tempfile.TemporaryDirectory() as work:
         tool = subprocess.Popen([executable], cwd=work)
         try:
-            run(tool.pid)
+            run(tool.pid, work)
         finally:
             tool.terminate()
             tool.wait(timeout=10)
@@ -101,7 +103,22 @@ def main():
     print("dialogs and fields named on the accessibility bus")
 
 
-def run(pid):
+def choice_by_label(dlg, label, caption):
+    """The drop-down list named after the label beside it and related to it."""
+    choices = [n for n in descendants(dlg) if n.getRole() == pyatspi.ROLE_COMBO_BOX
+               and n.name == label]
+    if not check(len(choices) == 1,
+                 caption + ": " + str(len(choices)) + " drop-down lists named " + label):
+        return None
+    labels = [target.name
+              for relation in choices[0].getRelationSet()
+              if relation.getRelationType() == pyatspi.RELATION_LABELLED_BY
+              for target in (relation.getTarget(i) for i in range(relation.getNTargets()))]
+    check(label in labels, caption + ": the list " + label + " is labelled by " + str(labels))
+    return choices[0]
+
+
+def run(pid, work):
     app = wait_for(lambda: tool_application(pid), "the tool on the accessibility bus")
     main_window = open_dialog(app, "VORNEX")
 
@@ -124,7 +141,42 @@ def run(pid):
     # The phone book menu and its file kind choice.
     main_window = open_dialog(app, "VORNEX")
     menu = open_by_button(app, main_window, "VORNEX", "電話帳データの編集", "メニュー選択")
-    open_by_button(app, menu, "メニュー選択", "ファイルデータ読込", "ファイル選択")
+    kind = open_by_button(app, menu, "メニュー選択", "ファイルデータ読込", "ファイル選択")
+
+    # 取り込み: the chooser takes a typed path; the import dialog names its fields by their labels.
+    book = os.path.join(work, "book.vcf")
+    with open(book, "w", encoding="utf-8") as f:
+        f.write("BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Alpha\r\nTEL:0311111111\r\nEND:VCARD\r\n")
+    if atspi_keyboard.focus_button(kind, "取り込み") is None:
+        sys.exit("ファイル選択: Tab never reaches the button 取り込み")
+    press("Return")
+    chooser = wait_for(lambda: window(app, "ファイルの選択"), "the file chooser")
+    atspi_keyboard.point_at(chooser)
+    # A typed "/" opens the chooser's location field; the path is put in whole, since the
+    # field's completion would add to a path typed key by key.
+    time.sleep(1.0)
+    type_text("/")
+    location = wait_for(lambda: next((n for n in descendants(chooser)
+                                      if n.getRole() in FIELD_ROLES and focused(n)), None),
+                        "the chooser's location field")
+    location.queryEditableText().setTextContents(book)
+    time.sleep(0.5)
+    press("Return")
+    imported = open_dialog(app, "取り込み")
+    range_field = field_by_label(imported, "取り込み先の範囲", "取り込み")
+    if range_field is not None:
+        check(range_field.queryText().getText(0, -1) == "0000-0499",
+              "取り込み: the range is prefilled with " + range_field.queryText().getText(0, -1))
+    choice_by_label(imported, "登録する番号", "取り込み")
+    choice_by_label(imported, "用途", "取り込み")
+    boxes = [n for n in descendants(imported) if n.getRole() == pyatspi.ROLE_CHECK_BOX]
+    check([b.name for b in boxes] == ["既存の登録を更新する"],
+          "取り込み: check boxes " + str([b.name for b in boxes]))
+    lists = [n for n in descendants(imported) if n.name == "取り込みの結果"]
+    check(len(lists) == 1, "取り込み: no list named 取り込みの結果")
+    press("Escape")
+    wait_for(lambda: window(app, "取り込み") is None, "the import dialog to close")
+    kind = open_dialog(app, "ファイル選択")
     press("Escape")
     wait_for(lambda: window(app, "ファイル選択") is None, "the file kind dialog to close")
 

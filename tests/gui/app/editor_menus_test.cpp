@@ -146,6 +146,25 @@ TEST_F(EditorMenusTest, HistoryDisplayServesTheViewerStartPage) {
     EXPECT_FALSE(AcceptsConnections(port));
 }
 
+TEST_F(EditorMenusTest, HistoryReportOpensTheReportPageOfTheArchive) {
+    g_szStartDir = m_dir.Path().string();
+    auto menu = MakeMenu<CHistoryMenuDlg>();
+    ShowAndSettle(menu.get());
+    ClickButton(menu.get(), IDC_MENU_REPORT);
+    ASSERT_TRUE(menu->Editor().IsRunning());
+    EXPECT_EQ(BrowserStarts(1),
+              std::vector<std::string>{menu->Editor().Address() + "hoshu_icmhst_report.html"});
+    EXPECT_FALSE(menu->IsLocked());
+    EXPECT_EQ(wxWindow::FindFocus(), menu->Button(IDC_MENU_REPORT));
+    const std::string page = HttpGet(menu->Editor().Port(), "/hoshu_icmhst_report.html");
+    EXPECT_EQ(page.rfind("HTTP/1.0 200 OK\r\n", 0), 0u) << page.substr(0, 80);
+    // No archive in the data folder yet: the report says so, and none is made.
+    const std::string report = HttpGet(menu->Editor().Port(), "/vx_report.js");
+    EXPECT_NE(report.find("<report error="), std::string::npos) << report.substr(0, 200);
+    EXPECT_FALSE(std::filesystem::exists(m_dir / "callarchive.sqlite"));
+    ClickButton(menu.get(), wxID_CANCEL);
+}
+
 TEST_F(EditorMenusTest, TooLittleMemoryShowsTheMessageEveryTimeAndStartsNothing) {
     for (bool history : {false, true}) {
         std::unique_ptr<CMenuDlgBase> menu;

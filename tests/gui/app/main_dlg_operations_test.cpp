@@ -456,11 +456,21 @@ TEST_F(MainDlgOperationsTest, AnUploadFileThatCannotBeWrittenEndsTheWriteBeforeC
     EXPECT_EQ(m_sim->Reports().size(), sessions);
 }
 
-TEST_F(MainDlgOperationsTest, CallHistoryReadFillsTheTable) {
+// The completion message of a call-history read: how many records were new to the archive.
+std::string HistoryReadDone(int added) {
+    std::string text =
+        "\n内線着信履歴データの読込が正常に終了しました。\n通話履歴アーカイブに新しく追加した記録:"
+        " ";
+    text += std::to_string(added);
+    text += "件\n";
+    return text;
+}
+
+TEST_F(MainDlgOperationsTest, CallHistoryReadFillsTheTableAndTheArchive) {
     StartSim();
     wxTEST_DIALOG(m_dlg->OnReadCallHistory(), ExpectConnect(m_simPort), ExpectPassword(),
                   HistoryQuestion(),
-                  ExpectMessage("\n内線着信履歴データの読込が正常に終了しました。\n",
+                  ExpectMessage(HistoryReadDone(kSampleCallHistoryRecords),
                                 "内線着信履歴データの読込の終了", wxICON_INFORMATION));
     for (std::uint16_t slot : {std::uint16_t{0}, std::uint16_t{kSampleCallHistoryRecords - 1}}) {
         CallHistoryRecord record{};
@@ -469,6 +479,12 @@ TEST_F(MainDlgOperationsTest, CallHistoryReadFillsTheTable) {
     }
     ExpectIdleWithFocusOn(IDC_READ_HISTORY);
     EXPECT_EQ(m_dlg->ShowNormalCalls(), 1);
+    EXPECT_TRUE(std::filesystem::exists(m_startDir / "callarchive-127.0.0.1.sqlite"));
+
+    // The same calls read again are none new.
+    wxTEST_DIALOG(
+        m_dlg->OnReadCallHistory(), ExpectConnect(m_simPort), ExpectPassword(), HistoryQuestion(),
+        ExpectMessage(HistoryReadDone(0), "内線着信履歴データの読込の終了", wxICON_INFORMATION));
 }
 
 TEST_F(MainDlgOperationsTest, CallHistoryFromFirmwareZeroShowsTheVersionError) {
@@ -514,7 +530,7 @@ TEST_F(MainDlgCipherLibraryTest, ReadWriteAndCallHistoryThroughTheLibrary) {
 
     wxTEST_DIALOG(m_dlg->OnReadCallHistory(), ExpectConnect(m_simPort), ExpectPassword(),
                   HistoryQuestion(),
-                  ExpectMessage("\n内線着信履歴データの読込が正常に終了しました。\n",
+                  ExpectMessage(HistoryReadDone(kSampleCallHistoryRecords),
                                 "内線着信履歴データの読込の終了", wxICON_INFORMATION));
     CallHistoryRecord record{};
     ASSERT_TRUE(GetCallHistory(0, record));

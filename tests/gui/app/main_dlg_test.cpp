@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <wx/button.h>
+#include <wx/iconbndl.h>
 #include <wx/radiobut.h>
 
 #include "app/dialog_layout.h"
@@ -120,7 +121,13 @@ TEST_F(MainDlgTest, ControlsCarryTheirTextsAndPlaces) {
     EXPECT_FALSE(allowed->IsShown());
     EXPECT_FALSE(refused->IsShown());
     EXPECT_TRUE(refused->GetValue());
-    EXPECT_TRUE(dlg.GetIcon().IsOk());
+    // The window icon in every size drawn from the SVG, so the window system needs no scaling.
+    const wxIconBundle& icons = dlg.GetIcons();
+    ASSERT_EQ(icons.GetIconCount(), 7u);
+    for (int size : {16, 24, 32, 48, 64, 128, 256}) {
+        const wxIcon icon = icons.GetIconOfExactSize(wxSize(size, size));
+        EXPECT_TRUE(icon.IsOk()) << size;
+    }
 }
 
 TEST_F(MainDlgTest, CreatesTheLinkOnceAndKeepsOne) {

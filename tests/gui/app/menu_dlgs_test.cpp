@@ -1,17 +1,14 @@
 // The two menu dialogs and the file-kind dialog: their controls, how the main window opens them,
 // the local phone book files and the call-history CSV files through the file dialogs (answered
-// by wxTEST_DIALOG), an address book imported with its report first (取り込み), and the data lock
-// around the file actions.
+// by wxTEST_DIALOG), and the data lock around the file actions. 取り込み: contact_import_flow_test.
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/button.h>
-#include <wx/textdlg.h>
 
 #include <atomic>
 #include <fstream>
 #include <thread>
 
-#include "app/contact_import_dlg.h"
 #include "app/data_lock_wait.h"
 #include "app/dialog_layout.h"
 #include "app/edit_menu_dlg.h"
@@ -20,6 +17,7 @@
 #include "app/history_menu_dlg.h"
 #include "app/main_dlg.h"
 #include "app/wx_ui_port.h"
+#include "callarchive/call_archive.h"
 #include "callhistory/call_history_table.h"
 #include "gui_test_support.h"
 #include "interpreter/data_image.h"
@@ -65,36 +63,9 @@ class MenuDlgsTest : public testing::Test {
   protected:
     void SetUp() override {
         InitialiseDataImage();
+        g_szStartDir = m_dir.Path().string();  // the data folder of the call-history archive
         ClearCallHistory();
         LocalFileKind = 0;
-    }
-
-    // 取り込み of a load's file-kind dialog on an address book of two cards (Alpha, Beta) with
-    // the range typed in; the report dialog is answered with `answer`. The report as shown.
-    std::string ImportTwoCards(const std::string& range, int answer, bool& storable) {
-        const std::filesystem::path book = m_dir / "book.vcf";
-        std::ofstream(book, std::ios::binary)
-            << "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Alpha\r\nTEL:0311111111\r\nEND:VCARD\r\n"
-               "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Beta\r\nTEL:0322222222\r\nEND:VCARD\r\n";
-        CFileKindDlg kind(nullptr, m_context, CFileKindDlg::Mode::Load);
-        std::string report;
-        wxTEST_DIALOG(
-            kind.OnImport(),
-            ExpectFileDialog(kLoadDialogTitle, kAddressBookFileFilter, false, book.string()),
-            ExpectDialog<wxTextEntryDialog>("range",
-                                            [&](wxTextEntryDialog* dlg) {
-                                                EXPECT_EQ(dlg->GetValue().utf8_string(),
-                                                          kImportRangeDefault);
-                                                dlg->SetValue(wxString::FromUTF8(range));
-                                                return wxID_OK;
-                                            }),
-            ExpectDialog<CContactImportDlg>("report", [&](CContactImportDlg* dlg) {
-                report = dlg->ReportText();
-                storable = dlg->StoreButton()->IsEnabled();
-                return answer;
-            }));
-        EXPECT_TRUE(kind.Button(IDC_FILE_KIND_IMPORT)->IsEnabled());
-        return report;
     }
 
     // The file-kind dialog of the menu's load or save, acting on it.
@@ -141,6 +112,12 @@ TEST_F(MenuDlgsTest, MenusCarryTheirTextsAndPlaces) {
         ShowAndSettle(menu);
         ExpectTextsFit(menu);
     }
+    // The call-history menu's own button: the archive's report page.
+    wxButton* report = history.Button(IDC_MENU_REPORT);
+    ASSERT_NE(report, nullptr);
+    EXPECT_EQ(report->GetLabel().utf8_string(), "着信レポート");
+    EXPECT_EQ(report->GetRect(), DluRect(&history, 14, 155, 90, 20));
+    EXPECT_EQ(edit.Button(IDC_MENU_REPORT), nullptr);
     EXPECT_TRUE(SaveScreenshot(&edit, "edit_menu"));
     EXPECT_TRUE(SaveScreenshot(&history, "history_menu"));
 
@@ -346,6 +323,11 @@ TEST_F(MenuDlgsTest, CallHistoryCsvSaveAndLoadFromItsMenu) {
     EXPECT_EQ(loaded.ItemNo, 3);
     EXPECT_EQ(FieldText(loaded.CallerName), "CALLER3");
     EXPECT_EQ(loaded.ResultFlags, 0x83);
+    // The loaded file also went into the default archive of the data folder.
+    CCallArchive archive;
+    std::string error;
+    ASSERT_TRUE(archive.OpenExisting(m_dir / "callarchive.sqlite", error)) << error;
+    EXPECT_EQ(archive.RecordCount(error), 3);
 
     // Cancel in the file dialog does nothing.
     wxTEST_DIALOG(menu.OnLoad(),
@@ -385,32 +367,6 @@ TEST_F(MenuDlgsTest, FileActionWaitsForTheDataLockWhileHandlingEvents) {
     EXPECT_TRUE(handled);
     EXPECT_FALSE(savedWhileHeld);
     EXPECT_TRUE(std::filesystem::exists(csv));
-}
-
-TEST_F(MenuDlgsTest, ImportShowsItsReportFirstAndOnlyStoreStores) {
-    bool storable = false;
-    const std::string report = ImportTwoCards("0200-0299", wxID_CANCEL, storable);
-    EXPECT_EQ(report,
-              "1 Alpha: imported at 0200\n2 Beta: imported at 0201\n"
-              "2 imported, 0 updated, 0 skipped, 0 refused");
-    EXPECT_TRUE(storable);
-    EXPECT_EQ(SpeedDialName(CommittedBank, 200), "");
-
-    ImportTwoCards("0200-0299", wxID_OK, storable);
-    EXPECT_EQ(SpeedDialName(CommittedBank, 200), "Alpha");
-    EXPECT_EQ(SpeedDialName(CommittedBank, 201), "Beta");
-    // The editor's pages show the result.
-    EXPECT_EQ(SpeedDialName(WorkingBank, 201), "Beta");
-    EXPECT_EQ(SpeedDialName(StagingBank, 201), "Beta");
-}
-
-TEST_F(MenuDlgsTest, ImportWithTooFewFreeNumbersOffersNoStore) {
-    bool storable = true;
-    const std::string report = ImportTwoCards("0300-0300", wxID_CANCEL, storable);
-    EXPECT_FALSE(storable);
-    EXPECT_NE(report.find("too few free numbers in 0300-0300: 2 needed, 1 free"), std::string::npos)
-        << report;
-    EXPECT_EQ(SpeedDialName(CommittedBank, 300), "");
 }
 
 TEST_F(MenuDlgsTest, ImportIsOfferedForALoadOnly) {

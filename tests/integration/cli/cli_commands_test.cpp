@@ -317,3 +317,44 @@ TEST(ConsoleUiPort, PrintsOneLinePerMessageAndCountsFailures) {
 }
 
 }  // namespace
+
+namespace {
+
+// The fleet commands' command lines: a wrong one is exit 2 with a hint, help is exit 0, and
+// sites check reads the file it is given.
+TEST(CliCommands, FleetCommandLinesAreCheckedBeforeAnythingRuns) {
+    struct Case {
+        std::vector<std::string> arguments;
+        int status;
+        const char* text;
+    };
+    TempDir dir;
+    WriteFileBytes(
+        dir / "sites.toml",
+        "[[site]]\nname = \"a\"\nhost = \"127.0.0.2\"\npassword_env = \"VX_NONE_SET\"\n");
+    const std::string sites = (dir / "sites.toml").string();
+    for (const Case& c : {
+             Case{{"backup"}, 2, "backup needs --sites FILE and --to DIR"},
+             Case{{"backup", "--sites", sites}, 2, "backup needs --sites FILE and --to DIR"},
+             Case{{"backup", "--sites", sites, "--to", (dir / "b").string(), "--jobs", "0"},
+                  2,
+                  "--jobs takes a number from 1 to 64"},
+             Case{{"backup", "--sites", sites, "--to", (dir / "b").string(), "--frobnicate"},
+                  2,
+                  "unknown option '--frobnicate'"},
+             Case{{"backup", "--sites", sites, "--to", (dir / "b").string()},
+                  2,
+                  "site 'a': VX_NONE_SET: not set"},
+             Case{{"backup", "--help"}, 0, "Usage: vornex-cli backup --sites FILE --to DIR"},
+             Case{{"sites"}, 2, "sites takes 'check FILE'"},
+             Case{{"sites", "check", sites}, 2, "sites.toml:1: site 'a': VX_NONE_SET: not set"},
+             Case{{"sites", "--help"}, 0, "Usage: vornex-cli sites check FILE"},
+         }) {
+        const CliRun run = RunInProcess(c.arguments);
+        EXPECT_EQ(run.status, c.status) << c.arguments.size() << run.err;
+        EXPECT_NE((run.out + run.err).find(c.text), std::string::npos) << run.out << run.err;
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir / "b"));
+}
+
+}  // namespace

@@ -174,8 +174,8 @@ TEST(CliEditorProcess, SigtermAHangupAndTheInterruptKeyEndTheEditorCleanly) {
         EXPECT_TRUE(std::filesystem::exists(saved));
     }
 
-    CEditorProcess viewer(
-        {"view-history", Fixture("call_history.csv"), "--port", "0", "--no-browser"});
+    CEditorProcess viewer({"view-history", Fixture("call_history.csv"), "--port", "0",
+                           "--no-browser", "--folder", dir.Path().string()});
     int port = PortOf(viewer.FirstLine());
     ASSERT_GT(port, 0) << viewer.Err();
     EXPECT_EQ(AnswerBody(HttpExchange(port, "GET / HTTP/1.0\r\n\r\n")),
@@ -183,6 +183,10 @@ TEST(CliEditorProcess, SigtermAHangupAndTheInterruptKeyEndTheEditorCleanly) {
     std::string records = HttpExchange(port, "GET /24history_01m.js?1 HTTP/1.0\r\n\r\n");
     EXPECT_EQ(records.substr(0, 15), "HTTP/1.0 200 OK");
     EXPECT_NE(AnswerBody(records).find("arVals"), std::string::npos);
+    // The loaded file went into the folder's default archive, which the report page shows.
+    EXPECT_TRUE(std::filesystem::exists(dir / "callarchive.sqlite"));
+    const std::string report = AnswerBody(HttpExchange(port, "GET /vx_report.js HTTP/1.0\r\n\r\n"));
+    EXPECT_NE(report.find("held=\"3\""), std::string::npos) << report.substr(0, 300);
     viewer.Signal(SIGINT);
     EXPECT_EQ(viewer.Wait(), 0) << viewer.Err();
 }

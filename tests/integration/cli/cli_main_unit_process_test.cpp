@@ -11,6 +11,7 @@
 #include "interpreter/data_image.h"
 #include "phonebook/local_files.h"
 #include "phonebook/phone_book_bank.h"
+#include "sim/sample_data.h"
 #include "support/child_process.h"
 #include "support/free_port.h"
 #include "support/recording_ui_port.h"
@@ -168,8 +169,24 @@ TEST_F(CliMainUnitProcessTest, ReadAndWriteThroughTheCipherLibraryWithAnEncipher
                       (m_toolDir / "changed.dat3").string()}),
               0)
         << m_err;
-    EXPECT_NE(ReadFileBytes(m_simDir / "data" / "sys-tan.txt").find("CIPHERED"),
-              std::string::npos);
+    EXPECT_NE(ReadFileBytes(m_simDir / "data" / "sys-tan.txt").find("CIPHERED"), std::string::npos);
+}
+
+TEST_F(CliMainUnitProcessTest, EveryHistoryReadGoesIntoTheArchiveOfItsMainUnit) {
+    ASSERT_TRUE(StartSim());
+    const std::string folder = m_toolDir.Path().string();
+    for (int added : {kSampleCallHistoryRecords, 0}) {
+        ASSERT_EQ(RunCli({"read-history", "--folder", folder}), 0) << m_err;
+        std::string line = "通話履歴アーカイブに新しく追加した記録: ";
+        line += std::to_string(added);
+        line += "件";
+        EXPECT_NE(m_err.find(line), std::string::npos) << m_err;
+    }
+    CChildProcess stats(
+        {VORNEX_CLI_PATH, "history-archive", "stats", "--folder", folder, "--host", "127.0.0.1"});
+    ASSERT_EQ(stats.Wait(), 0) << stats.Err();
+    EXPECT_EQ(stats.Out().substr(0, stats.Out().find('\n')),
+              "records\t" + std::to_string(kSampleCallHistoryRecords));
 }
 
 TEST_F(CliMainUnitProcessTest, WrongPasswordExitsOne) {

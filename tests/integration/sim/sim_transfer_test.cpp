@@ -223,3 +223,18 @@ TEST_F(SimTransfer, LogShowsTheExchangeButNeitherPasswordNorCredentialNorKey) {
 }
 
 }  // namespace
+
+// A unit on another loopback address calls back from that address, which is the only one the
+// tool's listener lets through: the read succeeds only when the sim binds its callback to it.
+TEST_F(SimTransfer, UnitOnAnotherLoopbackAddressCallsBackFromIt) {
+    SimOptions options = Options();
+    options.listenAddress = "127.0.0.5";
+    StartSim(options);
+    auto link = MakeLink();
+    link->SetHost("127.0.0.5", m_sim->Port());
+    ASSERT_EQ(link->ReadPhoneBook(), 0);
+    WaitForSessions(1);
+    const auto reports = m_sim->Reports();
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].served, (std::vector<std::string>{"naisen.txt", "sys-tan.txt"}));
+}

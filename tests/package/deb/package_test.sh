@@ -45,6 +45,31 @@ for f in usr/bin/vornex usr/bin/vornex-cli usr/bin/vornex-mainunit-sim \
     [ -e "$root/$f" ] || fail "the package lacks /$f"
 done
 
+# The nightly backup: its service and timer pass systemd's own check against the unpacked tree
+# (with the system's units beside them for the targets they name), its user is declared, and
+# the example sites file is one 'sites check' reads (faults only for the absent password files).
+for f in usr/lib/systemd/system/vornex-backup.service usr/lib/systemd/system/vornex-backup.timer \
+    usr/lib/sysusers.d/vornex.conf usr/share/doc/vornex/examples/sites.toml; do
+    [ -e "$root/$f" ] || fail "the package lacks /$f"
+done
+if command -v systemd-analyze >/dev/null 2>&1; then
+    units=$scratch/units-root
+    mkdir -p "$units/usr/lib/systemd" "$units/usr/bin"
+    cp -r /lib/systemd/system "$units/usr/lib/systemd/system"
+    cp "$root"/usr/lib/systemd/system/vornex-backup.* "$units/usr/lib/systemd/system/"
+    cp "$root/usr/bin/vornex-cli" "$units/usr/bin/"
+    systemd-analyze verify --man=no --root="$units" /usr/lib/systemd/system/vornex-backup.service \
+        /usr/lib/systemd/system/vornex-backup.timer >"$scratch/verify.log" 2>&1 ||
+        { cat "$scratch/verify.log" >&2; fail "systemd-analyze verify refused the backup units"; }
+fi
+grep -q '^ExecStart=/usr/bin/vornex-cli backup --sites /etc/vornex/sites.toml ' \
+    "$root/usr/lib/systemd/system/vornex-backup.service" || fail "the service does not run the backup"
+"$root/usr/bin/vornex-cli" sites check "$root/usr/share/doc/vornex/examples/sites.toml" \
+    >"$scratch/sites.out" 2>&1
+grep -q 'passwords/head-office: No such file' "$scratch/sites.out" &&
+    ! grep -qv 'No such file' "$scratch/sites.out" ||
+    fail "the example sites file: $(cat "$scratch/sites.out")"
+
 # The icon: the scalable drawing, and each fixed size rendered from it (what rsvg-convert makes of
 # the packaged drawing at that size, with that size).
 svg=$root/usr/share/icons/hicolor/scalable/apps/vornex.svg

@@ -113,6 +113,14 @@ TEST(ContactEntry, MapsNumbersReadingsAndNames) {
          "",
          "'e' cannot be dialled",
          0},
+        {"a character of another script is named, not its bytes",
+         Named("A", {{"03-1234 内線 5"}}),
+         PhoneChoice::First,
+         {},
+         "",
+         "",
+         "phone number 03-1234 内線 5: '内' cannot be dialled",
+         0},
         {"another country's + is refused",
          Named("A", {{"+1 555 1234"}}),
          PhoneChoice::First,
@@ -239,7 +247,7 @@ TEST(ContactEntry, NamesReadingsAndNumbersAreMendedAndTheNoteSaysHow) {
         SCOPED_TRACE(c.name);
         const ContactEntries mapped = MapContact(c.contact, ContactEntryOptions{});
         std::string said = mapped.Refusal;
-        for (const std::string& note : mapped.Notes) said += "|" + note;
+        for (const ContactNote& note : mapped.Notes) said += "|" + note.Text;
         EXPECT_NE(said.find(c.said), std::string::npos) << said;
         if (c.number.empty()) {
             EXPECT_TRUE(mapped.Entries.empty());
