@@ -31,7 +31,8 @@ the file, and writes the speed-dial table to OUT (.csv or .dat3, the format of I
 
   --dry-run          print what would happen, write nothing
   --rejects FILE     write the refused records as CSV (their own columns and 理由) to FILE
-  --encoding E       read FILE as UTF-8, UTF-16LE, UTF-16BE or CP932 (default: detected)
+  --encoding E       read FILE as UTF-8, UTF-16LE, UTF-16BE, CP932, EUC-JP or ISO-2022-JP
+                     (default: detected)
   --usage U          usage of the new entries: 1, 2 or 101-120 (default 1)
   --group G          speed-dial group 1-15 (default 1)
   --trunk T          trunk group 0-6 (default 0)
@@ -170,7 +171,7 @@ bool ImportOptionsOf(const ContactArguments& parsed, ContactImportOptions& optio
         encoding = CharsetByName(name);
         if (!encoding) {
             error = "unknown encoding '" + name +
-                    "' (use UTF-8, UTF-16LE, UTF-16BE or CP932)";
+                    "' (use UTF-8, UTF-16LE, UTF-16BE, CP932, EUC-JP or ISO-2022-JP)";
             return false;
         }
     }

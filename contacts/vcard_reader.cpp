@@ -189,14 +189,16 @@ std::string DecodeQuotedPrintable(std::string_view text) {
     return bytes;
 }
 
-// The value as UTF-8. A quoted-printable value's bytes are read in its CHARSET, else by the rule
-// of the file's own text (address_book_text.h: UTF-8 or CP932), else in the file's charset; any
-// other value stands as the file's text gave it. nullopt when the bytes are not valid text in
-// the charset they are read in, or their CHARSET is one no converter here reads.
+// The value as UTF-8. A quoted-printable value's bytes are read in its CHARSET (UTF-8, Shift_JIS,
+// EUC-JP, ISO-2022-JP ...), else by the rule of the file's own text (address_book_text.h: UTF-8
+// or CP932), else in the file's charset. A value in ISO-2022-JP is 7-bit text with escape
+// sequences whether encoded or not, and is read in it either way; any other value stands as the
+// file's text gave it. nullopt when the bytes are not valid text in the charset they are read
+// in, or their CHARSET is one no converter here reads.
 std::optional<std::string> PropertyText(const Property& property, TextCharset fileCharset) {
     const std::optional<TextCharset> charset = CharsetByName(property.Charset);
     if (property.Encoding != "QUOTED-PRINTABLE") {
-        if (!charset && !property.Charset.empty()) return std::nullopt;
+        if (charset == TextCharset::Iso2022Jp) return CharsetToUtf8(property.Value, *charset);
         return property.Value;
     }
     const std::string bytes = DecodeQuotedPrintable(property.Value);

@@ -94,13 +94,25 @@ struct CharsetNameEntry {
 
 // The first name of each charset is the one CharsetName gives.
 constexpr CharsetNameEntry kCharsetNames[] = {
-    {"UTF-8", TextCharset::Utf8},        {"UTF8", TextCharset::Utf8},
-    {"US-ASCII", TextCharset::Utf8},     {"ASCII", TextCharset::Utf8},
-    {"CP932", TextCharset::Cp932},       {"SHIFT_JIS", TextCharset::Cp932},
-    {"SHIFT-JIS", TextCharset::Cp932},   {"SJIS", TextCharset::Cp932},
-    {"WINDOWS-31J", TextCharset::Cp932}, {"MS932", TextCharset::Cp932},
-    {"UTF-16LE", TextCharset::Utf16Le},  {"UTF-16BE", TextCharset::Utf16Be},
-    {"ISO-8859-1", TextCharset::Latin1}, {"LATIN1", TextCharset::Latin1},
+    {"UTF-8", TextCharset::Utf8},
+    {"UTF8", TextCharset::Utf8},
+    {"US-ASCII", TextCharset::Utf8},
+    {"ASCII", TextCharset::Utf8},
+    {"CP932", TextCharset::Cp932},
+    {"SHIFT_JIS", TextCharset::Cp932},
+    {"SHIFT-JIS", TextCharset::Cp932},
+    {"SJIS", TextCharset::Cp932},
+    {"WINDOWS-31J", TextCharset::Cp932},
+    {"MS932", TextCharset::Cp932},
+    {"UTF-16LE", TextCharset::Utf16Le},
+    {"UTF-16BE", TextCharset::Utf16Be},
+    {"ISO-8859-1", TextCharset::Latin1},
+    {"LATIN1", TextCharset::Latin1},
+    {"EUC-JP", TextCharset::EucJp},
+    {"EUCJP", TextCharset::EucJp},
+    {"X-EUC-JP", TextCharset::EucJp},
+    {"ISO-2022-JP", TextCharset::Iso2022Jp},
+    {"CSISO2022JP", TextCharset::Iso2022Jp},
 };
 
 bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
@@ -181,6 +193,13 @@ std::optional<std::string> CharsetToUtf8(std::string_view bytes, TextCharset cha
             break;
         case TextCharset::Latin1:
             text = Convert("UTF-8", "ISO-8859-1", bytes, false);
+            break;
+        case TextCharset::EucJp:
+            // The form with the Windows extensions (NEC and IBM), as the phones' own texts use.
+            text = Convert("UTF-8", "EUC-JP-MS", bytes, false);
+            break;
+        case TextCharset::Iso2022Jp:
+            text = Convert("UTF-8", "ISO-2022-JP", bytes, false);
             break;
     }
     // Whatever a converter gives is held to the same test before a reader sees it.

@@ -119,21 +119,39 @@ TEST(VCardReader, ReadsTheCardsOfEachVersion) {
           Person("B", "", "", {{"2", PhoneKind::Work}, {"1", PhoneKind::Home}}),
           Person("C", "", "",
                  {{"3", PhoneKind::Other}, {"2", PhoneKind::Other}, {"1", PhoneKind::Other}})}},
-        {"QP without CHARSET in CP932 bytes in an ASCII file",
-         "BEGIN:VCARD\r\nVERSION:2.1\r\nFN;ENCODING=QUOTED-PRINTABLE:=8E=52=93=63\r\nEND:VCARD\r\n",
-         TextCharset::Utf8,
-         {Person("山田", "", "", {})}},
-        {"a name in a charset that is not read refuses the card, which says so",
+        {"Japanese charsets: QP without CHARSET in CP932, EUC-JP, ISO-2022-JP",
+         "BEGIN:VCARD\r\nVERSION:2.1\r\nFN;ENCODING=QUOTED-PRINTABLE:=8E=52=93=63\r\nEND:VCARD\r\n"
          "BEGIN:VCARD\r\nVERSION:2.1\r\nFN;CHARSET=EUC-JP;ENCODING=QUOTED-PRINTABLE:=BB=B3=C5="
          "C4\r\n"
+         "END:VCARD\r\nBEGIN:VCARD\r\nVERSION:2.1\r\nFN;CHARSET=ISO-2022-JP:\x1B$B;3ED\x1B(B\r\n"
+         "N;CHARSET=ISO-2022-JP;ENCODING=QUOTED-PRINTABLE:=1B$B;3ED=1B(B;\r\nEND:VCARD\r\n",
+         TextCharset::Utf8,
+         {Person("山田", "", "", {}), Person("山田", "", "", {}), Person("山田", "山田", "", {})}},
+        {"EUC-JP with the Windows extensions (NEC's circled digits, IBM's kanji)",
+         "BEGIN:VCARD\r\nVERSION:2.1\r\nN;CHARSET=EUC-JP;ENCODING=QUOTED-PRINTABLE:=8F=F4=FB;=AD="
+         "A1\r\nTEL:1\r\nEND:VCARD\r\n",
+         TextCharset::Utf8,
+         {Person("", "髙", "①", {{"1", PhoneKind::Other}})}},
+        {"a name in a charset that is not read refuses the card, which says so",
+         "BEGIN:VCARD\r\nVERSION:2.1\r\nFN;CHARSET=KOI8-R;ENCODING=QUOTED-PRINTABLE:=E1=E2\r\n"
          "TEL:1\r\nEND:VCARD\r\n",
          TextCharset::Utf8,
          Expected(Person("", "", "", {{"1", PhoneKind::Other}}),
                   [](Contact& c) {
                       c.Problem =
-                          "the FN value is in EUC-JP, which cannot be read (give the file "
+                          "the FN value is in KOI8-R, which cannot be read (give the file "
                           "in UTF-8 or Shift_JIS)";
                   })},
+        {"EUC-JP and ISO-2022-JP values cut short refuse the card",
+         "BEGIN:VCARD\r\nVERSION:2.1\r\nFN;CHARSET=EUC-JP;ENCODING=QUOTED-PRINTABLE:=BB=B3=C5\r\n"
+         "TEL:1\r\nEND:VCARD\r\nBEGIN:VCARD\r\nVERSION:2.1\r\nFN;CHARSET=ISO-2022-JP:\x1B$B;\r\n"
+         "TEL:2\r\nEND:VCARD\r\n",
+         TextCharset::Utf8,
+         {Expected(Person("", "", "", {{"1", PhoneKind::Other}}),
+                   [](Contact& c) { c.Problem = "the FN value is not valid EUC-JP text"; })[0],
+          Expected(
+              Person("", "", "", {{"2", PhoneKind::Other}}),
+              [](Contact& c) { c.Problem = "the FN value is not valid ISO-2022-JP text"; })[0]}},
         {"a name not valid in its charset refuses the card, which says so",
          "BEGIN:VCARD\r\nVERSION:2.1\r\nFN;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:=8E=52\r\n"
          "NOTE;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:=FF\r\nTEL:1\r\nEND:VCARD\r\n",

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace {
 
 // ① ㈱ ～ and a half-width katakana, as CP932 bytes and as UTF-8.
@@ -87,6 +89,35 @@ TEST(TextEncoding, OnlyWellFormedUtf8IsTakenAsUtf8) {
     }
     // UTF-16 with a surrogate half that has no partner gives no text.
     EXPECT_FALSE(CharsetToUtf8(std::string("\x00\xD8\x41\x00", 4), TextCharset::Utf16Le));
+}
+
+// The two other Japanese charsets phones wrote: EUC-JP (with the Windows extensions) and the
+// 7-bit ISO-2022-JP; a sequence cut short gives no text.
+TEST(TextEncoding, EucJpAndIso2022JpAreRead) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        TextCharset charset;
+        std::optional<std::string> utf8;
+    };
+    const Case cases[] = {
+        {"EUC-JP kanji and kana", "\xBB\xB3\xC5\xC4\xA4\xBF\x8E\xB1", TextCharset::EucJp,
+         "山田た\xEF\xBD\xB1"},
+        {"EUC-JP NEC circled digit, IBM kanji", "\xAD\xA1\x8F\xF4\xFB", TextCharset::EucJp, "①髙"},
+        {"EUC-JP cut in a character", "\xBB\xB3\xC5", TextCharset::EucJp, std::nullopt},
+        {"EUC-JP lone high byte", "a\xFF", TextCharset::EucJp, std::nullopt},
+        {"ISO-2022-JP", "A\x1B$B;3ED\x1B(B", TextCharset::Iso2022Jp, "A山田"},
+        {"ISO-2022-JP cut in a character", "\x1B$B;", TextCharset::Iso2022Jp, std::nullopt},
+        {"ISO-2022-JP with an 8-bit byte", "\xBB\xB3", TextCharset::Iso2022Jp, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(CharsetToUtf8(c.bytes, c.charset), c.utf8);
+    }
+    EXPECT_EQ(CharsetByName("euc-jp"), TextCharset::EucJp);
+    EXPECT_EQ(CharsetByName("X-EUC-JP"), TextCharset::EucJp);
+    EXPECT_EQ(CharsetByName("iso-2022-jp"), TextCharset::Iso2022Jp);
+    EXPECT_EQ(CharsetByName("KOI8-R"), std::nullopt);
 }
 
 }  // namespace
