@@ -126,8 +126,10 @@ void CFileKindDlg::OnImport() {
                 }
                 ApplyContactImport(again.Plan);
                 ResetWorkingBanks();
-                ui.MessageBox(WindowHandleOf(this), "\n" + ImportStoredMessage(again.Plan) + "\n",
-                              "取り込み", MessageStyle::Information);
+                std::string stored = "\n";
+                stored += ImportStoredMessage(again.Plan);
+                stored += '\n';
+                ui.MessageBox(WindowHandleOf(this), stored, "取り込み", MessageStyle::Information);
             });
         }
     }

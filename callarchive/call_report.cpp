@@ -181,7 +181,7 @@ std::string FormatCallReport(const std::vector<CallReportRow>& rows, CallReportG
     const std::string keyName = CallReportKeyName(grouping);
     std::string out;
     if (format == CallReportFormat::Json) {
-        out = "[";
+        out += '[';
         for (std::size_t i = 0; i < rows.size(); ++i) {
             const CallReportRow& r = rows[i];
             out += i == 0 ? "\n  {" : ",\n  {";
