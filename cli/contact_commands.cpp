@@ -182,7 +182,13 @@ bool ImportOptionsOf(const ContactArguments& parsed, ContactImportOptions& optio
 // links): "--out a.csv is the same file as --speed-dial b.csv"; empty when there is none.
 std::string FileClash(const ContactArguments& parsed, const std::vector<const char*>& inputs,
                       const std::vector<const char*>& outputs) {
-    auto named = [&parsed](const char* option) { return option + (" " + ValueOf(parsed, option)); };
+    // Built by append: GCC's optimiser warns falsely of an overlap in "literal" + a temporary.
+    auto named = [&parsed](const char* option) {
+        std::string text = option;
+        text += ' ';
+        text += ValueOf(parsed, option);
+        return text;
+    };
     for (std::size_t i = 0; i < outputs.size(); ++i) {
         const std::string output = ValueOf(parsed, outputs[i]);
         if (output.empty()) continue;
