@@ -66,7 +66,8 @@ void CHistoryMenuDlg::OnLoad() {
         if (LoadCallHistoryCsv(*path, ui, WindowHandleOf(this)) != 1) return;
         // Every loaded file also goes into the default archive of the data folder.
         std::string error;
-        if (ArchiveCallHistoryFile(g_szStartDir, "", *path, error) < 0) {
+        if (ArchiveCallHistoryFile(g_szStartDir, "", *path, error, [&ui] { ui.PumpMessages(10); }) <
+            0) {
             ui.MessageBox(WindowHandleOf(this), ArchiveResultLine(-1, error), "エラー",
                           MessageStyle::Error);
         }

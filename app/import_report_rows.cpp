@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "contacts/contact_text.h"
+
 namespace {
 
 std::string FourDigits(int number) {
@@ -25,12 +27,16 @@ std::string RefusalReason(const ContactRefusal& why) {
             return "携帯の電話番号がありません";
         case RefusalKind::CannotDial:
             return "「" + why.Character + "」は電話番号に使えない文字です";
+        case RefusalKind::CannotWait:
+            return "「" + why.Character + "」（ウェイト）は電話番号に使えない文字です";
         case RefusalKind::NoDigits:
             return "電話番号に数字がありません";
         case RefusalKind::TooLong:
             return "電話番号が 24 文字を超えています";
         case RefusalKind::UsageListFull:
             return "用途 " + std::to_string(why.Usage) + " の一覧は既に 30 件です";
+        case RefusalKind::NotRead:
+            return "ファイルのこの連絡先を読み取れません（" + why.Problem + "）";
     }
     return {};
 }
@@ -38,11 +44,21 @@ std::string RefusalReason(const ContactRefusal& why) {
 std::string NoteText(const ContactNote& note) {
     switch (note.Kind) {
         case ContactNoteKind::NameCharactersReplaced:
-            return "名前の登録できない文字を「?」にしました";
+            return "名前の登録できない文字を置き換えました（" + note.Detail + "）";
+        case ContactNoteKind::NameControlBlanked:
+            return "名前の制御文字を空白にしました";
+        case ContactNoteKind::NameSignsBlanked:
+            return "名前の " + note.Detail + " を空白にしました";
         case ContactNoteKind::NameCut:
             return "名前を " + note.Detail + " バイトに切り詰めました";
         case ContactNoteKind::ReadingLeftOut:
             return "ヨミガナ「" + note.Detail + "」はカナ以外を含むため省きました";
+        case ContactNoteKind::ReadingInLatin:
+            return "ヨミガナ「" + note.Detail + "」はローマ字のため省きました";
+        case ContactNoteKind::ReadingControlBlanked:
+            return "ヨミガナの制御文字を空白にしました";
+        case ContactNoteKind::ReadingSignsBlanked:
+            return "ヨミガナの " + note.Detail + " を空白にしました";
         case ContactNoteKind::ReadingCut:
             return "ヨミガナを " + note.Detail + " 文字に切り詰めました";
     }
@@ -67,14 +83,16 @@ std::vector<ImportReportRow> ImportReportRows(const ImportPlan& plan) {
         for (const ContactNote& note : record.Notes) Append(notes, NoteText(note));
         ImportReportRow row;
         row.Record = static_cast<int>(i) + 1;
-        row.Name = record.Name;
+        // A list row shows one line: control characters in caret notation.
+        row.Name = PrintableText(record.Name);
         if (record.Refused() || record.Entries.empty()) {
             row.Result = ImportRowResult::Refused;
-            row.Phone = record.Why.Number;
+            row.Phone = PrintableText(record.Why.Number);
             row.ResultText = "× 登録不可";
             row.Reason = RefusalReason(record.Why);
             // A refusal not given as a value yet is shown as the import words it.
             if (row.Reason.empty()) row.Reason = record.Refusal;
+            row.Reason = PrintableText(row.Reason);
             rows.push_back(std::move(row));
             continue;
         }
@@ -114,7 +132,7 @@ std::vector<ImportReportRow> ImportReportRows(const ImportPlan& plan) {
                     break;
             }
             Append(reason, notes);
-            line.Reason = std::move(reason);
+            line.Reason = PrintableText(reason);
             rows.push_back(std::move(line));
         }
     }

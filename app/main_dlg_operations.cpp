@@ -216,9 +216,10 @@ void CMainDlg::OnReadCallHistory() {
         return;
     }
     std::string archiveError;
-    const int added =
-        ArchiveCallHistoryFile(g_szStartDir, m_context.link->Host(),
-                               std::string(g_szStartDir) + "/naityaklog.txt", archiveError);
+    // The window keeps handling its events while another process holds the archive.
+    const int added = ArchiveCallHistoryFile(g_szStartDir, m_context.link->Host(),
+                                             std::string(g_szStartDir) + "/naityaklog.txt",
+                                             archiveError, [this] { m_ui.PumpMessages(10); });
     std::string text = "\n内線着信履歴データの読込が正常に終了しました。\n";
     text += ArchiveResultLine(added, archiveError);
     EndOperationWithSuccess(progress, text, "内線着信履歴データの読込の終了", IDC_READ_HISTORY);

@@ -1,6 +1,7 @@
 // The editor server's cost: a 100 KB file and a 12 KB generated script fetched over loopback,
 // beside a plain loopback server that sends the same bytes, and a posted sub-page answered with
-// See Other (from the body's last byte to the answer; goal 50 ms). The server runs once with the
+// See Other (from the body's last byte to the answer; goal 50 ms), and a page's burst of scripts
+// with and without someone else holding the data lock. The server runs once with the
 // fake clock and once with the real clock: the server makes no pause of its own, so the two agree.
 #include <benchmark/benchmark.h>
 #include <poll.h>
@@ -12,6 +13,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "link/stoppable_listener.h"
 #include "platform/clock.h"
@@ -25,6 +27,12 @@ namespace {
 
 constexpr std::size_t kFileBytes = 100 * 1024;
 constexpr std::size_t kScriptBytes = 12 * 1024;
+
+// The page's own scripts, each a file of the document root.
+constexpr int kPageScripts = 6;
+constexpr std::size_t kPageScriptBytes = 8 * 1024;
+
+std::string PageScriptName(int i) { return "page" + std::to_string(i) + ".js"; }
 
 std::string Bytes(std::size_t size, char fill) {
     std::string bytes(size, fill);
@@ -48,6 +56,13 @@ class CServedFiles {
         file = std::fopen((m_root / "16tansyuku_01m.html").c_str(), "wb");
         std::fputs("page", file);
         std::fclose(file);
+        std::filesystem::create_directories(m_root / "common");
+        for (int i = 0; i < kPageScripts; ++i) {
+            file = std::fopen((m_root / "common" / PageScriptName(i)).c_str(), "wb");
+            bytes = Bytes(kPageScriptBytes, 'p');
+            std::fwrite(bytes.data(), 1, bytes.size(), file);
+            std::fclose(file);
+        }
 
         EditorHooks hooks;
         hooks.DecodeForm = [](const std::string&) {};
@@ -67,6 +82,7 @@ class CServedFiles {
         std::filesystem::remove_all(m_root, ec);
     }
     int Port() const { return m_server->Port(); }
+    std::mutex& DataLock() { return m_dataLock; }
 
   private:
     CSilentUiPort m_ui;
@@ -202,6 +218,60 @@ void BM_EditorServerForm_SeeOther(benchmark::State& state) {
 BENCHMARK(BM_EditorServerForm_SeeOther)
     ->UseRealTime()
     ->Iterations(20)
+    ->Unit(benchmark::kMillisecond);
+
+// What a page asks at once: its six scripts (files) and its value script, each on its own
+// connection, as a browser sends them. With an argument n > 0, someone else (the GUI, the link)
+// holds the data lock for n ms from the start of each burst. Counters: the mean time for a file
+// and for the value script, from the burst's start to the whole answer.
+void BM_EditorServerPageBurst(benchmark::State& state) {
+    RealClock clock;
+    CServedFiles served(clock);
+    const auto held = std::chrono::milliseconds(state.range(0));
+    const std::string host = " HTTP/1.0\r\nHost: 127.0.0.1:" + std::to_string(served.Port());
+    double files = 0;
+    double scripts = 0;
+    for (auto _ : state) {
+        std::unique_lock lock(served.DataLock(), std::defer_lock);
+        if (held.count() > 0) lock.lock();
+        const auto start = std::chrono::steady_clock::now();
+        std::atomic<bool> failed{false};
+        auto fetch = [&](const std::string& target, std::size_t expected, double& sum) {
+            std::string answer = HttpExchange(served.Port(), "GET " + target + host + "\r\n\r\n");
+            if (AnswerBody(answer).size() != expected) failed = true;
+            std::chrono::duration<double, std::milli> took =
+                std::chrono::steady_clock::now() - start;
+            sum += took.count();
+        };
+        std::vector<double> sums(kPageScripts + 1, 0.0);
+        std::vector<std::thread> threads;
+        for (int i = 0; i < kPageScripts; ++i) {
+            threads.emplace_back(fetch, "/common/" + PageScriptName(i), kPageScriptBytes,
+                                 std::ref(sums[static_cast<std::size_t>(i)]));
+        }
+        threads.emplace_back(fetch, "/16tansyuku_01m.js?3", kScriptBytes, std::ref(sums.back()));
+        if (lock.owns_lock()) {
+            std::this_thread::sleep_until(start + held);
+            lock.unlock();
+        }
+        for (std::thread& thread : threads) thread.join();
+        if (failed) {
+            state.SkipWithError("short answer");
+            break;
+        }
+        for (int i = 0; i < kPageScripts; ++i) files += sums[static_cast<std::size_t>(i)];
+        scripts += sums.back();
+    }
+    const double bursts =
+        static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations()));
+    state.counters["file_ms"] = files / (bursts * kPageScripts);
+    state.counters["value_script_ms"] = scripts / bursts;
+}
+BENCHMARK(BM_EditorServerPageBurst)
+    ->Arg(0)
+    ->Arg(20)
+    ->UseRealTime()
+    ->Iterations(50)
     ->Unit(benchmark::kMillisecond);
 
 void BM_PlainLoopbackFile(benchmark::State& state) {

@@ -4,6 +4,7 @@
 
 #include <fstream>
 #include <string>
+#include <thread>
 #include <unordered_map>
 
 #include "callarchive/call_history_file_records.h"
@@ -131,12 +132,26 @@ bool CCallArchive::Open(const std::filesystem::path& file, std::string& error) {
         return false;
     }
     sqlite3_extended_result_codes(m_db, 1);
-    sqlite3_busy_timeout(m_db, kCallArchiveBusyTimeoutMs);
+    if (m_onBusyWait) {
+        sqlite3_busy_handler(m_db, &CCallArchive::OnBusy, this);
+    } else {
+        sqlite3_busy_timeout(m_db, kCallArchiveBusyTimeoutMs);
+    }
     if (!CreateOrCheckSchema(error)) {
         Close();
         return false;
     }
     return true;
+}
+
+int CCallArchive::OnBusy(void* archive, int attempt) {
+    auto* self = static_cast<CCallArchive*>(archive);
+    const auto now = std::chrono::steady_clock::now();
+    if (attempt == 0) self->m_busySince = now;
+    if (now - self->m_busySince >= std::chrono::milliseconds(kCallArchiveBusyTimeoutMs)) return 0;
+    self->m_onBusyWait();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return 1;
 }
 
 bool CCallArchive::OpenExisting(const std::filesystem::path& file, std::string& error) {

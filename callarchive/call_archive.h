@@ -13,8 +13,10 @@
 // or is damaged, is reported by name and never written.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -65,6 +67,11 @@ class CCallArchive {
     bool OpenExisting(const std::filesystem::path& file, std::string& error);
     void Close();
     bool IsOpen() const { return m_db != nullptr; }
+
+    // While another process holds the archive, calls onWait between short waits (the desktop
+    // tool handles its window's events there); the archive is still given up as busy after
+    // kCallArchiveBusyTimeoutMs. Set before Open.
+    void SetBusyWait(std::function<void()> onWait) { m_onBusyWait = std::move(onWait); }
     const std::filesystem::path& File() const { return m_file; }
 
     // Adds the records of one read or one file in one transaction; the number of records new
@@ -101,7 +108,10 @@ class CCallArchive {
     bool Fail(std::string& error, std::string_view what);
     bool Execute(const char* sql, std::string& error);
     bool CreateOrCheckSchema(std::string& error);
+    static int OnBusy(void* archive, int attempt);
 
     sqlite3* m_db = nullptr;
     std::filesystem::path m_file;
+    std::function<void()> m_onBusyWait;
+    std::chrono::steady_clock::time_point m_busySince;
 };

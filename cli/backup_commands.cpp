@@ -24,7 +24,7 @@ The exit status is 0 when the file is sound and 2 when it has a fault.
 
 constexpr const char* kBackupHelp =
     R"(Usage: vornex-cli backup --sites FILE --to DIR [--jobs N] [--only NAME...] [--json]
-                          [--push REMOTE]
+                          [--push REMOTE] [--archive-folder DIR]
 
 Reads the phone book (speed dial and extension directory) and the call history of every site
 of the sites FILE at once (at most N at a time, default 16) and keeps them in DIR/NAME/ as the
@@ -44,6 +44,11 @@ JSON object per line and site.
 
   --only NAME    back up only the named sites (repeatable)
   --push REMOTE  push the repository's branch to the named git remote after the run
+  --archive-folder DIR
+                 the folder of the call-history archives (default: the current folder, as
+                 for history-archive): a site's call history goes into the archive of its
+                 main unit there (callarchive-HOST.sqlite) when that archive exists; make one
+                 with 'vornex-cli history-archive add --host HOST FILE' to start keeping it
 
 The exit status is 0 when every site was read, 1 when some failed (the report says which), 2
 for a wrong command line, sites file or password file (nothing is read then).
@@ -80,6 +85,7 @@ std::vector<std::string> SiteProgram() {
 int RunBackup(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) {
     BackupOptions options;
     options.listenPort = DefaultListenPort();
+    options.archiveFolder = ".";
     for (std::size_t i = 1; i < arguments.size(); ++i) {
         std::string option = arguments[i];
         std::string value;
@@ -101,7 +107,7 @@ int RunBackup(const std::vector<std::string>& arguments, std::ostream& out, std:
         }
         const std::string name = option.substr(0, option.find('='));
         if (name != "--sites" && name != "--to" && name != "--jobs" && name != "--only" &&
-            name != "--push") {
+            name != "--push" && name != "--archive-folder") {
             return Usage(err, "backup", "unknown option '" + name + "'");
         }
         if (!TakeOptionValue(arguments, i, option, value) || value.empty()) {
@@ -120,6 +126,8 @@ int RunBackup(const std::vector<std::string>& arguments, std::ostream& out, std:
             }
         } else if (option == "--only") {
             options.only.push_back(value);
+        } else if (option == "--archive-folder") {
+            options.archiveFolder = value;
         } else {
             options.pushRemote = value;
         }

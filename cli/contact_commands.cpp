@@ -16,6 +16,7 @@
 #include "phonebook/field_rules.h"
 #include "phonebook/local_files.h"
 #include "platform/file_bytes.h"
+#include "platform/same_file.h"
 
 namespace {
 
@@ -30,7 +31,8 @@ the file, and writes the speed-dial table to OUT (.csv or .dat3, the format of I
 
   --dry-run          print what would happen, write nothing
   --rejects FILE     write the refused records as CSV (their own columns and 理由) to FILE
-  --encoding E       read FILE as UTF-8, UTF-16LE, UTF-16BE or CP932 (default: detected)
+  --encoding E       read FILE as UTF-8, UTF-16LE, UTF-16BE, CP932, EUC-JP or ISO-2022-JP
+                     (default: detected)
   --usage U          usage of the new entries: 1, 2 or 101-120 (default 1)
   --group G          speed-dial group 1-15 (default 1)
   --trunk T          trunk group 0-6 (default 0)
@@ -168,11 +170,39 @@ bool ImportOptionsOf(const ContactArguments& parsed, ContactImportOptions& optio
     if (std::string name = ValueOf(parsed, "--encoding"); !name.empty()) {
         encoding = CharsetByName(name);
         if (!encoding) {
-            error = "unknown encoding '" + name + "' (use UTF-8, UTF-16LE, UTF-16BE or CP932)";
+            error = "unknown encoding '" + name +
+                    "' (use UTF-8, UTF-16LE, UTF-16BE, CP932, EUC-JP or ISO-2022-JP)";
             return false;
         }
     }
     return EntryOptionsOf(parsed, options.Entry, error);
+}
+
+// The first output that is the same file as an input or as another output (through symbolic
+// links): "--out a.csv is the same file as --speed-dial b.csv"; empty when there is none.
+std::string FileClash(const ContactArguments& parsed, const std::vector<const char*>& inputs,
+                      const std::vector<const char*>& outputs) {
+    // Built by append: GCC's optimiser warns falsely of an overlap in "literal" + a temporary.
+    auto named = [&parsed](const char* option) {
+        std::string text = option;
+        text += ' ';
+        text += ValueOf(parsed, option);
+        return text;
+    };
+    for (std::size_t i = 0; i < outputs.size(); ++i) {
+        const std::string output = ValueOf(parsed, outputs[i]);
+        if (output.empty()) continue;
+        std::vector<const char*> others(inputs);
+        others.insert(others.end(), outputs.begin(), outputs.begin() + static_cast<long>(i));
+        for (const char* other : others) {
+            const std::string path = ValueOf(parsed, other);
+            if (!path.empty() && IsSameFile(output, path)) {
+                return named(outputs[i]) + " is the same file as " + named(other) +
+                       "; nothing written";
+            }
+        }
+    }
+    return {};
 }
 
 int RunImport(const ContactArguments& parsed, std::ostream& out, CConsoleUiPort& ui) {
@@ -183,6 +213,14 @@ int RunImport(const ContactArguments& parsed, std::ostream& out, CConsoleUiPort&
         ui.Note(error);
         return kImportNothingDone;
     }
+    if (!parsed.DryRun) {
+        if (std::string clash =
+                FileClash(parsed, {"--speed-dial", "--from"}, {"--out", "--rejects"});
+            !clash.empty()) {
+            ui.Note(clash);
+            return kImportNothingDone;
+        }
+    }
     const std::string in = ValueOf(parsed, "--speed-dial");
     if (!in.empty() && !LoadNamedPhoneBook(in, kLocalFileSpeedDial, ui)) {
         return kImportNothingDone;
@@ -191,6 +229,13 @@ int RunImport(const ContactArguments& parsed, std::ostream& out, CConsoleUiPort&
         PlanContactImportFile(ValueOf(parsed, "--from"), encoding, options);
     for (const std::string& line : ContactImportReport(import)) out << line << '\n';
     out.flush();
+    if (import.Read.Error.empty() && !import.Read.Book.Contacts.empty()) {
+        // The encoding used, so that a wrong guess can be told and given with --encoding.
+        std::string read = ValueOf(parsed, "--from") + ": read as " +
+                           std::string(CharsetName(import.Read.Charset));
+        if (!import.Read.Note.empty()) read += " (" + import.Read.Note + ")";
+        ui.Note(read);
+    }
     if (!import.Error.empty()) {
         ui.Note(import.Error);
         return kImportNothingDone;
@@ -232,6 +277,10 @@ int RunExport(const ContactArguments& parsed, CConsoleUiPort& ui) {
             return 1;
         }
         range = *parsedRange;
+    }
+    if (std::string clash = FileClash(parsed, {"--speed-dial"}, {"--out"}); !clash.empty()) {
+        ui.Note(clash);
+        return kImportNothingDone;  // a wrong command line, as for import
     }
     if (!LoadNamedPhoneBook(in, kLocalFileSpeedDial, ui)) {
         return 1;

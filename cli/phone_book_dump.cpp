@@ -4,6 +4,7 @@
 #include <initializer_list>
 #include <string_view>
 
+#include "cli/terminal_field.h"
 #include "phonebook/extension_directory.h"
 #include "phonebook/fixed_field.h"
 #include "phonebook/phone_book_bank.h"
@@ -15,7 +16,7 @@ void AppendLine(std::string& out, std::initializer_list<std::string_view> fields
     bool first = true;
     for (std::string_view field : fields) {
         if (!first) out += '\t';
-        out += field;
+        out += TerminalField(field);
         first = false;
     }
     out += '\n';

@@ -5,6 +5,7 @@
 #include "cli/console_ui_port.h"
 #include "cli/phone_book_load.h"
 #include "cli/search_arguments.h"
+#include "cli/terminal_field.h"
 #include "interpreter/data_image.h"
 #include "phonebook/extension_directory.h"
 #include "phonebook/fixed_field.h"
@@ -40,8 +41,8 @@ void PrintMatch(std::ostream& out, const PhoneBookMatch& match) {
         usage = FieldText(record.Usage);
     }
     out << key << '\t' << FieldText(record.PhoneNumber) << '\t'
-        << Cp932ToUtf8Lossy(FieldText(record.Name)) << '\t'
-        << Cp932ToUtf8Lossy(FieldText(record.Reading)) << '\t' << usage << '\n';
+        << Cp932ToUtf8Lossy(TerminalField(FieldText(record.Name))) << '\t'
+        << Cp932ToUtf8Lossy(TerminalField(FieldText(record.Reading))) << '\t' << usage << '\n';
 }
 
 int Find(const SearchArguments& arguments, std::ostream& out) {

@@ -19,6 +19,7 @@ AddressBookRead ReadAddressBook(std::string_view bytes, const std::filesystem::p
     AddressBookRead read;
     AddressBookText text = DecodeAddressBookText(bytes, forced);
     read.Charset = text.Charset;
+    read.Note = std::move(text.Note);
     if (!text.Error.empty()) {
         read.Error = text.Error;
         return read;

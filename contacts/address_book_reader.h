@@ -17,6 +17,7 @@ struct AddressBookRead {
     AddressBookFormat Format = AddressBookFormat::Csv;
     TextCharset Charset = TextCharset::Utf8;
     std::string Error;  // why nothing could be read; empty when the book was read
+    std::string Note;   // how the charset was chosen when the bytes allowed two; else empty
 };
 
 // The format by the file name's extension (.vcf, .vcard; .csv), else by the text: one that

@@ -24,6 +24,9 @@ struct Contact {
     std::vector<ContactPhone> Phones;
     // A CSV row's fields as read, so that a refused row can be written back in its own columns.
     std::vector<std::string> SourceFields;
+    // Why the reader could not read the record whole (a card without its end); such a contact
+    // is refused with this reason. Empty when it was read whole.
+    std::string Problem;
     bool operator==(const Contact&) const = default;
 };
 
@@ -31,4 +34,5 @@ struct Contact {
 struct AddressBook {
     std::vector<Contact> Contacts;
     std::vector<std::string> Columns;  // empty for vCard
+    std::vector<int> SourceLines;      // for each contact, the file's line (from 1) it begins on
 };

@@ -6,8 +6,10 @@
 
 #include "contacts/contact_text.h"
 #include "phonebook/dial_code.h"
+#include "phonebook/field_rules.h"
 #include "phonebook/fixed_field.h"
 #include "platform/kana_reading.h"
+#include "platform/nearest_cp932.h"
 #include "platform/text_encoding.h"
 
 namespace {
@@ -32,17 +34,65 @@ std::string JoinedWithBlank(const std::string& first, const std::string& second)
     return first + " " + second;
 }
 
+// The characters the field rules turn into blanks (, " \\ < > and control bytes) made blanks
+// here already, so that the report can say so; `reading` tells which field the notes are of.
+void BlankFieldCharacters(std::string& cp932, bool reading, std::vector<ContactNote>& notes) {
+    std::string blanked;
+    bool control = false;
+    for (std::size_t i = 0; i < cp932.size(); ++i) {
+        const char c = cp932[i];
+        if (IsSjisLeadByte(static_cast<unsigned char>(c)) && i + 1 < cp932.size() &&
+            static_cast<unsigned char>(cp932[i + 1]) >= 0x20) {
+            ++i;
+            continue;
+        }
+        if (!IsBlankedCharacter(c)) continue;
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F) {
+            control = true;
+        } else if (blanked.find(c) == std::string::npos) {
+            blanked.push_back(c);
+        }
+        cp932[i] = ' ';
+    }
+    const std::string what = reading ? "reading" : "name";
+    if (control) {
+        notes.push_back(
+            {reading ? ContactNoteKind::ReadingControlBlanked : ContactNoteKind::NameControlBlanked,
+             {},
+             "control characters of the " + what + " became blanks"});
+    }
+    if (!blanked.empty()) {
+        std::string listed;
+        for (char c : blanked) {
+            if (!listed.empty()) listed += ' ';
+            listed += c;
+        }
+        std::string text = listed;
+        text += " of the " + what + " became blanks";
+        notes.push_back(
+            {reading ? ContactNoteKind::ReadingSignsBlanked : ContactNoteKind::NameSignsBlanked,
+             listed, text});
+    }
+}
+
 std::string EntryName(const Contact& contact, std::vector<ContactNote>& notes) {
     const std::string utf8 = ContactName(contact);
-    std::string name;
-    if (std::optional<std::string> cp932 = Utf8ToCp932(utf8)) {
-        name = std::move(*cp932);
-    } else {
-        name = Utf8ToCp932Lossy(utf8);
-        notes.push_back({ContactNoteKind::NameCharactersReplaced,
-                         {},
-                         "characters of the name that Shift_JIS cannot hold became '?'"});
+    std::vector<CharacterReplacement> replaced;
+    std::string name = Utf8ToNearestCp932(utf8, replaced);
+    if (!replaced.empty()) {
+        std::string listed;
+        std::string pairs;
+        for (const CharacterReplacement& r : replaced) {
+            if (!listed.empty()) listed += ", ";
+            if (!pairs.empty()) pairs += ", ";
+            listed += r.Character + " as " + r.Nearest;
+            pairs += r.Character + "→" + r.Nearest;
+        }
+        notes.push_back({ContactNoteKind::NameCharactersReplaced, pairs,
+                         "characters of the name that Shift_JIS cannot hold: " + listed});
     }
+    BlankFieldCharacters(name, false, notes);
     if (name.size() > kNameBytes) {
         name.resize(WholeCharacterBytes(name, kNameBytes));
         const std::string bytes = std::to_string(name.size());
@@ -61,6 +111,15 @@ std::string EntryReading(const Contact& contact, std::vector<ContactNote>& notes
                          "reading \"" + utf8 + "\" left out: only kana and ASCII can be stored"});
         return {};
     }
+    // Latin letters are a sort key or a spelling (SORT-STRING:android, a phonetic name in
+    // letters), not a reading the phone book can sort by kana.
+    if (std::any_of(reading->begin(), reading->end(),
+                    [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); })) {
+        notes.push_back({ContactNoteKind::ReadingInLatin, utf8,
+                         "reading \"" + utf8 + "\" left out: it is in Latin letters, not kana"});
+        return {};
+    }
+    BlankFieldCharacters(*reading, true, notes);
     if (reading->size() > kReadingBytes) {
         reading->resize(kReadingBytes);
         notes.push_back({ContactNoteKind::ReadingCut, std::to_string(kReadingBytes),
@@ -126,6 +185,8 @@ std::string RefusalText(const ContactRefusal& refusal) {
             return "no mobile phone number";
         case RefusalKind::CannotDial:
             return number + ": '" + refusal.Character + "' cannot be dialled";
+        case RefusalKind::CannotWait:
+            return number + ": '" + refusal.Character + "' (wait) cannot be dialled";
         case RefusalKind::NoDigits:
             return number + " has no digits";
         case RefusalKind::TooLong:
@@ -133,6 +194,8 @@ std::string RefusalText(const ContactRefusal& refusal) {
         case RefusalKind::UsageListFull:
             return "the list of usage " + std::to_string(refusal.Usage) +
                    " already holds 30 numbers";
+        case RefusalKind::NotRead:
+            return refusal.Problem;
     }
     return {};
 }
@@ -169,22 +232,26 @@ std::optional<std::string> DialNumber(std::string_view number, ContactRefusal& r
     }
     std::string dial;
     for (std::size_t at = 0; at < text.size(); ++at) {
-        const char c = text[at];
+        // A 'p' of a vCard or tel: number is a pause, the field's 'P'; its 'w' (wait for a key)
+        // has no equivalent.
+        const char c = text[at] == 'p' ? 'P' : text[at];
         if (IsLeftOut(c)) continue;
         if (DialCodeOf(c) < 0) {
             // The whole character is named, so that the person sees which one to mend.
             const std::size_t bytes = Utf8CharacterBytes(static_cast<unsigned char>(c));
-            reason = {RefusalKind::CannotDial, std::string(number), text.substr(at, bytes), 0};
+            const RefusalKind kind =
+                c == 'w' || c == 'W' ? RefusalKind::CannotWait : RefusalKind::CannotDial;
+            reason = {kind, std::string(number), text.substr(at, bytes), 0, {}};
             return std::nullopt;
         }
         dial.push_back(c);
     }
     if (dial.empty()) {
-        reason = {RefusalKind::NoDigits, std::string(number), {}, 0};
+        reason = {RefusalKind::NoDigits, std::string(number), {}, 0, {}};
         return std::nullopt;
     }
     if (dial.size() > static_cast<std::size_t>(kPhoneNumberLength)) {
-        reason = {RefusalKind::TooLong, std::string(number), {}, 0};
+        reason = {RefusalKind::TooLong, std::string(number), {}, 0, {}};
         return std::nullopt;
     }
     return dial;
@@ -192,9 +259,21 @@ std::optional<std::string> DialNumber(std::string_view number, ContactRefusal& r
 
 ContactEntries MapContact(const Contact& contact, const ContactEntryOptions& options) {
     ContactEntries mapped;
+    if (!contact.Problem.empty()) {
+        mapped.Why = {RefusalKind::NotRead, {}, {}, 0, contact.Problem};
+        mapped.Refusal = RefusalText(mapped.Why);
+        return mapped;
+    }
     std::vector<std::string> numbers;
+    // The first number is the first one to call: a fax only when the contact has nothing else
+    // (a mail program's CSV lists Business Fax before Business Phone).
+    const bool voiceFirst =
+        options.Phones == PhoneChoice::First &&
+        std::any_of(contact.Phones.begin(), contact.Phones.end(),
+                    [](const ContactPhone& phone) { return phone.Kind != PhoneKind::Fax; });
     for (const ContactPhone& phone : contact.Phones) {
         if (!Chosen(options.Phones, phone.Kind)) continue;
+        if (voiceFirst && phone.Kind == PhoneKind::Fax) continue;
         std::optional<std::string> dial = DialNumber(phone.Number, mapped.Why);
         if (!dial) {
             mapped.Refusal = RefusalText(mapped.Why);

@@ -31,9 +31,11 @@ enum class RefusalKind {
     NoWorkPhone,
     NoMobilePhone,
     CannotDial,     // Number holds Character, which the field cannot hold
+    CannotWait,     // Number holds 'w' (wait for a key; Character), which the field has no form of
     NoDigits,       // Number
     TooLong,        // Number is longer than the field
     UsageListFull,  // the list of Usage already holds its 30 numbers
+    NotRead,        // the reader could not read the record whole (Contact::Problem says why)
 };
 
 struct ContactRefusal {
@@ -41,6 +43,7 @@ struct ContactRefusal {
     std::string Number;     // UTF-8, the phone number as the book wrote it
     std::string Character;  // UTF-8, one character
     int Usage = 0;
+    std::string Problem;  // NotRead: the reader's reason, English
 };
 
 // The English text of the command line's report ("no phone number", "phone number 03-1: ...").
@@ -48,9 +51,15 @@ std::string RefusalText(const ContactRefusal& refusal);
 
 // What was changed on the way from the contact to its entries.
 enum class ContactNoteKind {
-    NameCharactersReplaced,  // characters Shift_JIS cannot hold became '?'
+    NameCharactersReplaced,  // Detail: each character Shift_JIS cannot hold and what it became,
+                             // "ß→ss, 😀→?"
+    NameControlBlanked,      // control characters of the name became blanks
+    NameSignsBlanked,        // Detail: the signs (, " \ < >) of the name that became blanks
     NameCut,                 // Detail: the bytes kept
     ReadingLeftOut,          // Detail: the reading; only kana and ASCII can be stored
+    ReadingInLatin,          // Detail: the reading, left out: Latin letters are no kana reading
+    ReadingControlBlanked,   // control characters of the reading became blanks
+    ReadingSignsBlanked,     // Detail: the signs of the reading that became blanks
     ReadingCut,              // Detail: the characters kept
 };
 
@@ -64,7 +73,7 @@ struct ContactEntries {
     std::vector<ExchangeRecord> Entries;  // trunk group binary, ready for a put
     std::vector<ContactNote> Notes;
     std::string Refusal;  // English (RefusalText of Why); empty when the contact gives entries
-    ContactRefusal Why;
+    ContactRefusal Why;   // Number: the number the refusal is about, as the book wrote it
 };
 
 ContactEntries MapContact(const Contact& contact, const ContactEntryOptions& options);

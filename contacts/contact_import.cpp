@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "contacts/contact_text.h"
 #include "contacts/csv_address_book.h"
 #include "phonebook/column_lines.h"
 #include "platform/file_bytes.h"
@@ -64,6 +65,10 @@ ContactImport ReadContactImportFile(const std::filesystem::path& path,
 
 void PlanReadContactImport(ContactImport& import, const ContactImportOptions& options) {
     import.Plan = PlanContactImport(CommittedBank, import.Read.Book.Contacts, options);
+    const std::vector<int>& lines = import.Read.Book.SourceLines;
+    for (std::size_t i = 0; i < import.Plan.Records.size() && i < lines.size(); ++i) {
+        import.Plan.Records[i].SourceLine = lines[i];
+    }
     import.Problem = ImportProblem::None;
     import.Error.clear();
     if (const int shortfall = import.Plan.Shortfall(); shortfall > 0) {
@@ -87,7 +92,8 @@ std::vector<std::string> ContactImportReport(const ContactImport& import) {
     std::vector<std::string> lines;
     for (std::size_t i = 0; i < import.Plan.Records.size(); ++i) {
         const RecordPlacement& record = import.Plan.Records[i];
-        lines.push_back(std::to_string(i + 1) + " " + record.Name + ": " + record.Report());
+        lines.push_back(
+            PrintableText(std::to_string(i + 1) + " " + record.Name + ": " + record.Report()));
     }
     return lines;
 }

@@ -51,6 +51,20 @@ std::optional<SpeedDialRange> SpeedDialRangeNamed(std::string_view text) {
 
 bool RecordPlacement::Refused() const { return !Refusal.empty(); }
 
+RecordResult RecordPlacement::Result() const {
+    if (Refused()) return RecordResult::Refused;
+    auto any = [this](EntryOutcome outcome) {
+        for (const EntryPlacement& entry : Entries) {
+            if (entry.Outcome == outcome) return true;
+        }
+        return false;
+    };
+    if (any(EntryOutcome::NoFreeNumber)) return RecordResult::NoFreeNumber;
+    if (any(EntryOutcome::Imported)) return RecordResult::Imported;
+    if (any(EntryOutcome::Updated)) return RecordResult::Updated;
+    return RecordResult::Skipped;
+}
+
 std::string RecordPlacement::Report() const {
     std::string report;
     if (Refused()) {
@@ -132,6 +146,10 @@ ImportPlan PlanContactImport(const PhoneBookBank& bank, const std::vector<Contac
         record.Notes = std::move(mapped.Notes);
         record.Refusal = std::move(mapped.Refusal);
         record.Why = std::move(mapped.Why);
+        record.Phone = record.Why.Number;
+        if (record.Phone.empty() && !mapped.Entries.empty()) {
+            record.Phone = FieldText(mapped.Entries.front().PhoneNumber);
+        }
         // What this record takes, given back when it ends up refused.
         const std::size_t firstFree = nextFree;
         const int needed = plan.NeededNumbers;
@@ -154,7 +172,7 @@ ImportPlan PlanContactImport(const PhoneBookBank& bank, const std::vector<Contac
             if (usage >= kFirstGroupUsage && usage <= kLastGroupUsage) {
                 const int list = usage - kFirstGroupUsage;
                 if (UsageGroupList[list].Count + joining[list] >= kUsageGroupMembers) {
-                    record.Why = {RefusalKind::UsageListFull, {}, {}, usage};
+                    record.Why = {RefusalKind::UsageListFull, {}, {}, usage, {}};
                     record.Refusal = RefusalText(record.Why);
                     break;
                 }

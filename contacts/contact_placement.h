@@ -31,17 +31,29 @@ enum class EntryOutcome { Imported, Updated, Duplicate, NoFreeNumber, UsageListF
 struct EntryPlacement {
     EntryOutcome Outcome;
     int Number = -1;    // the number stored into, or the number that holds the duplicate
-    std::string Phone;  // the phone number as the entry holds it (ASCII)
+    std::string Phone;  // the phone number as the entry holds it ("0312345678")
+};
+
+// What happened to a record as a whole, for a list that shows one kind a row.
+enum class RecordResult {
+    Imported,      // at least one entry stored into a free number
+    Updated,       // (Update) entries already in the table took the name and reading
+    Skipped,       // every entry a duplicate
+    NoFreeNumber,  // the range ran out of free numbers (the plan has a shortfall)
+    Refused,       // Refusal says why; no entry
 };
 
 struct RecordPlacement {
-    std::string Name;  // UTF-8, for the report
+    int SourceLine = 0;  // the file's line (from 1) where the record begins; 0 when not known
+    std::string Name;    // UTF-8, for the report
+    std::string Phone;   // the number the refusal is about, else the first entry's; UTF-8
     std::vector<EntryPlacement> Entries;
     std::vector<ContactNote> Notes;
     std::string Refusal;  // the mapping's, or "usage list full"; empty when not refused
     ContactRefusal Why;   // the same as a value
 
     bool Refused() const;
+    RecordResult Result() const;
     // "imported at 0100", "skipped (duplicate of 0123)", "refused (reason)", with the notes.
     std::string Report() const;
 };

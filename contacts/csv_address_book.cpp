@@ -61,6 +61,7 @@ constexpr ColumnTitle kTitles[] = {
     {"よみがな", ColumnRole::Reading},
     {"ヨミガナ", ColumnRole::Reading},
     {"familynameyomi", ColumnRole::FamilyReading},
+    {"surnameyomi", ColumnRole::FamilyReading},
     {"phoneticlastname", ColumnRole::FamilyReading},
     {"姓(フリガナ)", ColumnRole::FamilyReading},
     {"姓(ふりがな)", ColumnRole::FamilyReading},
@@ -68,6 +69,7 @@ constexpr ColumnTitle kTitles[] = {
     {"ふりがな(姓)", ColumnRole::FamilyReading},
     {"読み(姓)", ColumnRole::FamilyReading},
     {"givennameyomi", ColumnRole::GivenReading},
+    {"givenyomi", ColumnRole::GivenReading},
     {"phoneticfirstname", ColumnRole::GivenReading},
     {"名(フリガナ)", ColumnRole::GivenReading},
     {"名(ふりがな)", ColumnRole::GivenReading},
@@ -87,6 +89,7 @@ constexpr ColumnTitle kTitles[] = {
     {"電話番号(自宅)", ColumnRole::Phone, PhoneKind::Home},
     {"mobilephone", ColumnRole::Phone, PhoneKind::Mobile},
     {"cellphone", ColumnRole::Phone, PhoneKind::Mobile},
+    {"mobilenumber", ColumnRole::Phone, PhoneKind::Mobile},
     {"携帯電話", ColumnRole::Phone, PhoneKind::Mobile},
     {"携帯", ColumnRole::Phone, PhoneKind::Mobile},
     {"携帯電話番号", ColumnRole::Phone, PhoneKind::Mobile},
@@ -94,6 +97,7 @@ constexpr ColumnTitle kTitles[] = {
     {"homefax", ColumnRole::Phone, PhoneKind::Fax},
     {"otherfax", ColumnRole::Phone, PhoneKind::Fax},
     {"fax", ColumnRole::Phone, PhoneKind::Fax},
+    {"faxnumber", ColumnRole::Phone, PhoneKind::Fax},
     {"phone", ColumnRole::Phone},
     {"telephone", ColumnRole::Phone},
     {"primaryphone", ColumnRole::Phone},
@@ -196,7 +200,8 @@ Contact ContactOf(const CsvRow& row, const std::vector<std::optional<Column>>& c
     Contact contact;
     for (std::size_t i = 0; i < columns.size() && i < row.size(); ++i) {
         if (!columns[i]) continue;
-        const std::string field = Trimmed(row[i]);
+        std::string field = Trimmed(row[i]);
+        if (field.size() >= 2 && field[0] == '\'' && IsFormulaStart(field[1])) field.erase(0, 1);
         switch (columns[i]->role) {
             case ColumnRole::DisplayName:
                 contact.DisplayName = field;
@@ -259,12 +264,14 @@ bool HasAddressBookColumns(const std::vector<std::string>& titles) {
 
 AddressBook ReadCsvAddressBook(std::string_view utf8) {
     AddressBook book;
-    std::vector<CsvRow> rows = ReadCsvRows(utf8);
+    std::vector<int> lines;
+    std::vector<CsvRow> rows = ReadCsvRows(utf8, &lines);
     if (rows.empty()) return book;
     book.Columns = rows[0];
     const std::vector<std::optional<Column>> columns = ColumnsOf(rows[0]);
     for (std::size_t i = 1; i < rows.size(); ++i) {
         book.Contacts.push_back(ContactOf(rows[i], columns));
+        book.SourceLines.push_back(lines[i]);
     }
     return book;
 }

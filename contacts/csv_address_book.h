@@ -14,6 +14,13 @@
 // gives contacts without names or numbers, which the mapping refuses.
 AddressBook ReadCsvAddressBook(std::string_view utf8);
 
+// True for the characters a spreadsheet opens a field with as a formula (= + - @) or takes as a
+// control (TAB, CR): a rejects file writes such a field after a "'", and a CSV field of "'" and
+// one of them is read without the "'".
+constexpr bool IsFormulaStart(char c) {
+    return c == '=' || c == '+' || c == '-' || c == '@' || c == '\t' || c == '\r';
+}
+
 // True when one of the titles is a column a contact's name or phone number is read from.
 bool HasAddressBookColumns(const std::vector<std::string>& titles);
 

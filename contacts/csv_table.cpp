@@ -6,19 +6,26 @@ bool RowIsEmpty(const CsvRow& row) { return row.size() == 1 && row[0].empty(); }
 
 }  // namespace
 
-std::vector<CsvRow> ReadCsvRows(std::string_view text) {
+std::vector<CsvRow> ReadCsvRows(std::string_view text, std::vector<int>* startLines) {
     std::vector<CsvRow> rows;
     CsvRow row(1);
     bool quoted = false;
     bool fieldWasQuoted = false;
+    int line = 1;
+    int rowLine = 1;
     auto endRow = [&] {
-        if (!RowIsEmpty(row) || fieldWasQuoted) rows.push_back(std::move(row));
+        if (!RowIsEmpty(row) || fieldWasQuoted) {
+            rows.push_back(std::move(row));
+            if (startLines) startLines->push_back(rowLine);
+        }
         row.assign(1, std::string());
         fieldWasQuoted = false;
     };
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
         if (quoted) {
+            // A line break inside a quoted field: CR LF counts once, at its LF.
+            if (c == '\n' || (c == '\r' && (i + 1 == text.size() || text[i + 1] != '\n'))) ++line;
             if (c != '"') {
                 row.back().push_back(c);
             } else if (i + 1 < text.size() && text[i + 1] == '"') {
@@ -35,6 +42,7 @@ std::vector<CsvRow> ReadCsvRows(std::string_view text) {
         } else if (c == '\r' || c == '\n') {
             if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
             endRow();
+            rowLine = ++line;
         } else {
             row.back().push_back(c);
         }

@@ -10,7 +10,8 @@ using CsvRow = std::vector<std::string>;
 
 // Every record of the text, empty lines left out. Never fails: a quote left open runs to the
 // end of the text.
-std::vector<CsvRow> ReadCsvRows(std::string_view text);
+// With `startLines`, the line (from 1) where each record begins is added to it.
+std::vector<CsvRow> ReadCsvRows(std::string_view text, std::vector<int>* startLines = nullptr);
 
 // One record with its CR LF: fields that hold a comma, a quote, a line break or a blank at an
 // end are quoted, and so is the field of a row that has one empty field.

@@ -1,34 +1,51 @@
 #include "contacts/vcard_reader.h"
 
+#include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "contacts/address_book_text.h"
 #include "contacts/contact_text.h"
 #include "platform/hex_digit.h"
 
 namespace {
 
+struct TextLine {
+    std::string_view Text;
+    int Number;  // from 1
+};
+
 // The physical lines of the text, without their CR LF, LF or CR.
-std::vector<std::string_view> PhysicalLines(std::string_view text) {
-    std::vector<std::string_view> lines;
+std::vector<TextLine> PhysicalLines(std::string_view text) {
+    std::vector<TextLine> lines;
     std::size_t start = 0;
     while (start < text.size()) {
+        const int number = static_cast<int>(lines.size()) + 1;
         const std::size_t end = text.find_first_of("\r\n", start);
         if (end == std::string_view::npos) {
-            lines.push_back(text.substr(start));
+            lines.push_back({text.substr(start), number});
             break;
         }
-        lines.push_back(text.substr(start, end - start));
+        lines.push_back({text.substr(start, end - start), number});
         start = end + 1;
         if (text[end] == '\r' && start < text.size() && text[start] == '\n') ++start;
     }
     return lines;
 }
 
+struct LogicalLine {
+    std::string Text;
+    int Number;  // the physical line it begins on
+};
+
+bool IsEndLine(std::string_view line) { return AsciiUpper(Trimmed(line)) == "END:VCARD"; }
+
 // Logical lines: a line beginning with a blank or a tab continues the one before (the blank
-// dropped), and a quoted-printable value ending in "=" continues on the next line (soft break).
-std::vector<std::string> LogicalLines(std::string_view text) {
-    std::vector<std::string> lines;
+// dropped), and a quoted-printable value ending in "=" continues on the next line (soft break),
+// unless that line ends the card: a writer that broke its last value there lost nothing after it.
+std::vector<LogicalLine> LogicalLines(std::string_view text) {
+    std::vector<LogicalLine> lines;
     // Of the current logical line: whether its colon was met, how far it was looked for, and
     // whether the part before it names the quoted-printable encoding. Each byte is looked at
     // once, however many pieces the line is folded into.
@@ -36,19 +53,21 @@ std::vector<std::string> LogicalLines(std::string_view text) {
     std::size_t scanned = 0;
     bool quotedPrintable = false;
     bool softBreak = false;
-    for (std::string_view line : PhysicalLines(text)) {
-        if (softBreak) {
-            lines.back().pop_back();  // the "=" of the soft break
-            lines.back().append(line);
-        } else if (!lines.empty() && !line.empty() && (line[0] == ' ' || line[0] == '\t')) {
-            lines.back().append(line.substr(1));
+    for (const TextLine& physical : PhysicalLines(text)) {
+        const std::string_view line = physical.Text;
+        if (softBreak) lines.back().Text.pop_back();  // the "=" of the soft break
+        if (softBreak && !IsEndLine(line)) {
+            lines.back().Text.append(line);
+        } else if (!softBreak && !lines.empty() && !line.empty() &&
+                   (line[0] == ' ' || line[0] == '\t')) {
+            lines.back().Text.append(line.substr(1));
         } else {
-            lines.emplace_back(line);
+            lines.push_back({std::string(line), physical.Number});
             headSeen = false;
             scanned = 0;
             quotedPrintable = false;
         }
-        const std::string& current = lines.back();
+        const std::string& current = lines.back().Text;
         if (!headSeen) {
             const std::size_t colon = current.find(':', scanned);
             scanned = colon == std::string::npos ? current.size() : colon;
@@ -69,8 +88,9 @@ struct Property {
     std::string Encoding;            // upper case
     std::string Charset;
     std::string SortAs;
-    std::string XIrmc;  // "X-IRMC-N" when SOUND carries the name's reading
-    std::string Value;  // raw, still escaped or encoded
+    std::string XIrmc;   // "X-IRMC-N" when SOUND carries the name's reading
+    int Preference = 0;  // 4.0's PREF=1 (most preferred) to 100; 0 when not given
+    std::string Value;   // raw, still escaped or encoded
 };
 
 // Splits at `separator` outside double quotes.
@@ -119,6 +139,13 @@ void AddParameter(std::string_view parameter, Property& property) {
         property.Encoding = AsciiUpper(value);
     } else if (key == "CHARSET") {
         property.Charset = std::string(Unquoted(value));
+    } else if (key == "PREF") {
+        int preference = 0;
+        for (char c : value) {
+            if (c < '0' || c > '9' || preference > 100) break;
+            preference = preference * 10 + (c - '0');
+        }
+        property.Preference = preference;
     } else if (key == "SORT-AS") {
         property.SortAs = std::string(Unquoted(value));
     }
@@ -162,19 +189,24 @@ std::string DecodeQuotedPrintable(std::string_view text) {
     return bytes;
 }
 
-// A quoted-printable value's bytes as UTF-8: in its CHARSET, else UTF-8 when they are valid
-// UTF-8, else the file's charset. Bytes that are not valid there give an empty value.
-std::string QuotedPrintableText(const Property& property, TextCharset fileCharset) {
-    const std::string bytes = DecodeQuotedPrintable(property.Value);
-    std::optional<TextCharset> charset = CharsetByName(property.Charset);
-    std::optional<std::string> text;
-    if (charset) {
-        text = CharsetToUtf8(bytes, *charset);
-    } else {
-        text = CharsetToUtf8(bytes, TextCharset::Utf8);
-        if (!text) text = CharsetToUtf8(bytes, fileCharset);
+// The value as UTF-8. A quoted-printable value's bytes are read in its CHARSET (UTF-8, Shift_JIS,
+// EUC-JP, ISO-2022-JP ...), else by the rule of the file's own text (address_book_text.h: UTF-8
+// or CP932), else in the file's charset. A value in ISO-2022-JP is 7-bit text with escape
+// sequences whether encoded or not, and is read in it either way; any other value stands as the
+// file's text gave it. nullopt when the bytes are not valid text in the charset they are read
+// in, or their CHARSET is one no converter here reads.
+std::optional<std::string> PropertyText(const Property& property, TextCharset fileCharset) {
+    const std::optional<TextCharset> charset = CharsetByName(property.Charset);
+    if (property.Encoding != "QUOTED-PRINTABLE") {
+        if (charset == TextCharset::Iso2022Jp) return CharsetToUtf8(property.Value, *charset);
+        return property.Value;
     }
-    return text.value_or(std::string());
+    const std::string bytes = DecodeQuotedPrintable(property.Value);
+    if (charset) return CharsetToUtf8(bytes, *charset);
+    if (!property.Charset.empty()) return std::nullopt;
+    AddressBookText text = DecodeAddressBookText(bytes);
+    if (text.Error.empty()) return std::move(text.Utf8);
+    return CharsetToUtf8(bytes, fileCharset);
 }
 
 // The value's components (split at ";" not escaped by a backslash), each unescaped:
@@ -220,15 +252,57 @@ struct CardReadings {
     std::string irmcFamily, irmcGiven;
     std::string sortString;
     std::string sortAsFamily, sortAsGiven;
+    // How much the card prefers each of its TELs, in their order: 1 for 2.1's and 3.0's PREF,
+    // 4.0's PREF value, 101 when not preferred.
+    std::vector<int> phoneRanks;
 };
+
+// The card's numbers with the preferred first (the most preferred first), the others in the
+// card's order after them, so that the first number is the one the card marks preferred.
+void PreferredFirst(const std::vector<int>& ranks, Contact& contact) {
+    if (ranks.size() != contact.Phones.size()) return;
+    std::vector<std::size_t> order(ranks.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(),
+                     [&ranks](std::size_t a, std::size_t b) { return ranks[a] < ranks[b]; });
+    std::vector<ContactPhone> phones;
+    phones.reserve(order.size());
+    for (std::size_t i : order) phones.push_back(std::move(contact.Phones[i]));
+    contact.Phones = std::move(phones);
+}
+
+// The properties a contact is made of; the others are passed over.
+bool IsReadProperty(const Property& property) {
+    static constexpr std::string_view kNames[] = {
+        "FN", "N", "ORG", "X-PHONETIC-LAST-NAME", "X-PHONETIC-FIRST-NAME", "SORT-STRING", "TEL"};
+    for (std::string_view name : kNames) {
+        if (property.Name == name) return true;
+    }
+    return property.Name == "SOUND" && !property.XIrmc.empty();
+}
 
 void AddProperty(const Property& property, TextCharset fileCharset, Contact& contact,
                  CardReadings& readings) {
     if (property.Encoding == "B" || property.Encoding == "BASE64") return;
-    const std::string text = property.Encoding == "QUOTED-PRINTABLE"
-                                 ? QuotedPrintableText(property, fileCharset)
-                                 : property.Value;
+    const std::optional<std::string> decoded = PropertyText(property, fileCharset);
     const std::string& name = property.Name;
+    if (!decoded) {
+        // A value that cannot be read would leave the entry without its name or number: the
+        // card is refused, and the reason says which value and charset.
+        if (contact.Problem.empty() && IsReadProperty(property)) {
+            if (!property.Charset.empty() && !CharsetByName(property.Charset)) {
+                contact.Problem = "the " + name + " value is in " + property.Charset +
+                                  ", which cannot be read (give the file in UTF-8 or Shift_JIS)";
+            } else {
+                contact.Problem =
+                    "the " + name + " value is not valid " +
+                    (property.Charset.empty() ? std::string("UTF-8 or CP932") : property.Charset) +
+                    " text";
+            }
+        }
+        return;
+    }
+    const std::string& text = *decoded;
     if (name == "FN") {
         contact.DisplayName = Component(Components(text), 0);
     } else if (name == "N") {
@@ -255,7 +329,12 @@ void AddProperty(const Property& property, TextCharset fileCharset, Contact& con
     } else if (name == "TEL") {
         std::string number = Component(Components(text), 0);
         if (AsciiUpper(std::string_view(number).substr(0, 4)) == "TEL:") number.erase(0, 4);
-        if (!number.empty()) contact.Phones.push_back({number, KindOfTel(property)});
+        if (!number.empty()) {
+            contact.Phones.push_back({number, KindOfTel(property)});
+            int rank = property.Preference > 0 ? property.Preference : 101;
+            if (HasType(property, "PREF")) rank = 1;
+            readings.phoneRanks.push_back(rank);
+        }
     }
 }
 
@@ -285,23 +364,42 @@ AddressBook ReadVCards(std::string_view utf8, TextCharset fileCharset) {
     int depth = 0;  // cards inside a card (AGENT) are passed over
     Contact contact;
     CardReadings readings;
-    for (const std::string& line : LogicalLines(utf8)) {
+    int cardLine = 0;
+    bool afterAgent = false;  // the property before was AGENT: a card may follow inside it
+    auto endCard = [&] {
+        SetReadings(readings, contact);
+        PreferredFirst(readings.phoneRanks, contact);
+        book.Contacts.push_back(std::move(contact));
+        book.SourceLines.push_back(cardLine);
+        contact = Contact{};
+    };
+    auto unclosed = [&] {
+        contact.Problem =
+            "the card that begins on line " + std::to_string(cardLine) + " has no END:VCARD";
+        endCard();
+        depth = 0;
+    };
+    for (const LogicalLine& line : LogicalLines(utf8)) {
         Property property;
-        if (!ParseProperty(line, property)) continue;
+        if (!ParseProperty(line.Text, property)) continue;
         const std::string value = AsciiUpper(Trimmed(property.Value));
+        const bool agent = afterAgent;
+        afterAgent = property.Name == "AGENT";
         if (property.Name == "BEGIN" && value == "VCARD") {
+            // Only a card an AGENT carries sits inside another; any other BEGIN means the open
+            // card lost its end, and the card beginning here is read on its own.
+            if (depth > 0 && !agent) unclosed();
             if (depth++ == 0) {
                 contact = Contact{};
                 readings = CardReadings{};
+                cardLine = line.Number;
             }
         } else if (property.Name == "END" && value == "VCARD" && depth > 0) {
-            if (--depth == 0) {
-                SetReadings(readings, contact);
-                book.Contacts.push_back(std::move(contact));
-            }
+            if (--depth == 0) endCard();
         } else if (depth == 1) {
             AddProperty(property, fileCharset, contact, readings);
         }
     }
+    if (depth > 0) unclosed();
     return book;
 }

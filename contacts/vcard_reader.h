@@ -10,6 +10,7 @@
 #include "platform/text_encoding.h"
 
 // `utf8` is the file's text in UTF-8 (see address_book_text.h); `fileCharset` is what the file
-// was written in, the charset of quoted-printable bytes whose CHARSET is not given and that are
-// not valid UTF-8. Never fails: lines outside a card and malformed lines are passed over.
+// was written in, the last charset tried for quoted-printable bytes whose CHARSET is not given.
+// Never fails: lines outside a card and malformed lines are passed over; a card without its end
+// or with a name or number that is not valid text in its charset comes with its Problem.
 AddressBook ReadVCards(std::string_view utf8, TextCharset fileCharset);

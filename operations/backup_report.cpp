@@ -122,19 +122,22 @@ std::string FormatSiteReportText(const SiteReport& report) {
     const SiteChanges& changes = report.changes;
     if (changes.firstBackup) {
         text += "first backup\n";
-        return text;
-    }
-    if (!changes.Any()) {
+    } else if (!changes.Any()) {
         text += "unchanged\n";
-        return text;
+    } else {
+        text += std::to_string(ChangeCount(changes));
+        text += ChangeCount(changes) == 1 ? " entry changed" : " entries changed";
+        text += ", ";
+        text += std::to_string(changes.newCallRecords);
+        text += " new call-history records\n";
+        AppendRowsText(changes.speedDial, false, text);
+        AppendRowsText(changes.extension, true, text);
     }
-    text += std::to_string(ChangeCount(changes));
-    text += ChangeCount(changes) == 1 ? " entry changed" : " entries changed";
-    text += ", ";
-    text += std::to_string(changes.newCallRecords);
-    text += " new call-history records\n";
-    AppendRowsText(changes.speedDial, false, text);
-    AppendRowsText(changes.extension, true, text);
+    if (report.archivedCallRecords >= 0) {
+        text += "  call-history archive: ";
+        text += std::to_string(report.archivedCallRecords);
+        text += " new records\n";
+    }
     return text;
 }
 
@@ -158,6 +161,10 @@ std::string FormatSiteReportJson(const SiteReport& report) {
     AppendRowsJson(changes.extension, true, json);
     json += ",\"new_call_records\":";
     json += std::to_string(changes.newCallRecords);
+    if (report.archivedCallRecords >= 0) {
+        json += ",\"archived_call_records\":";
+        json += std::to_string(report.archivedCallRecords);
+    }
     json += '}';
     return json;
 }

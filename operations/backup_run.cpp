@@ -11,9 +11,11 @@
 #include <map>
 #include <optional>
 
+#include "callarchive/call_archive.h"
 #include "link/tcp_socket.h"
 #include "operations/backup_channel.h"
 #include "operations/backup_report.h"
+#include "operations/call_history_archiving.h"
 #include "operations/site_backup_job.h"
 #include "operations/site_changes.h"
 #include "operations/site_history_repository.h"
@@ -301,6 +303,27 @@ class CBackupRunner {
     long m_expectations = 0;
 };
 
+// Adds a read site's call history to the archive of its main unit, when the archive folder holds
+// one (an archive is made by the commands that read or add a call history, never here). False,
+// with the fault on err, when the archive could not take the records.
+bool ArchiveSiteCallHistory(const BackupOptions& options, const SiteEntry& site, SiteReport& report,
+                            std::ostream& err) {
+    if (options.archiveFolder.empty()) return true;
+    std::error_code ec;
+    if (!std::filesystem::exists(CallArchivePathForHost(options.archiveFolder, site.host), ec)) {
+        return true;
+    }
+    std::string error;
+    const int added = ArchiveCallHistoryFile(
+        options.archiveFolder, site.host, SiteOutput(options, site) / kBackupCallHistoryCsv, error);
+    if (added < 0) {
+        err << site.name << ": call history not added to the archive: " << error << '\n';
+        return false;
+    }
+    report.archivedCallRecords = added;
+    return true;
+}
+
 // Puts the new files of a read site in place of the old ones, each by a rename in the same file
 // system (a kill leaves every file old or new, never cut). False with a reason.
 bool ReplaceSiteFiles(const BackupOptions& options, const SiteEntry& site, std::string& error) {
@@ -439,6 +462,10 @@ int RunBackup(const BackupOptions& options, std::ostream& out, std::ostream& err
     std::vector<const SiteReport*> changedReports;
     for (SiteRun& run : runs) {
         SiteReport& report = run.report;
+        if (report.read && run.site->readCallHistory &&
+            !ArchiveSiteCallHistory(options, *run.site, report, err)) {
+            status = 1;
+        }
         if (report.read) {
             report.changes =
                 CompareSiteBackups(options.folder / run.site->name, SiteOutput(options, *run.site),

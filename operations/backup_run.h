@@ -34,6 +34,9 @@ struct BackupOptions {
     bool json = false;                     // one JSON line per site instead of the text report
     std::string pushRemote;                // pushed to after the commit when not empty
     std::vector<std::string> siteProgram;  // the argument vector of a site's process
+    // The folder of the main units' call-history archives: a site's call history read goes into
+    // the archive of its main unit there when that archive exists. Empty: into none.
+    std::filesystem::path archiveFolder;
     int listenPort = kDefaultMainUnitPort;
     LinkTimeouts timeouts;
 };

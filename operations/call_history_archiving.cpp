@@ -3,8 +3,10 @@
 #include "callarchive/call_archive.h"
 
 int ArchiveCallHistoryFile(const std::filesystem::path& dataFolder, std::string_view host,
-                           const std::filesystem::path& file, std::string& error) {
+                           const std::filesystem::path& file, std::string& error,
+                           std::function<void()> onBusyWait) {
     CCallArchive archive;
+    archive.SetBusyWait(std::move(onBusyWait));
     if (!archive.Open(CallArchivePathForHost(dataFolder, host), error)) return -1;
     return archive.AddFile(file, error);
 }

@@ -5,7 +5,8 @@
 void CleanName(std::array<char, 21>& name) {
     for (std::size_t i = 0; i < 20 && name[i] != '\0'; ++i) {
         auto byte = static_cast<unsigned char>(name[i]);
-        if ((byte >= 0x80 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFE)) {
+        if (((byte >= 0x80 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFE)) && i + 1 < 20 &&
+            static_cast<unsigned char>(name[i + 1]) >= 0x20) {
             ++i;  // the second byte of a double-byte character stays as it is
         } else if (IsBlankedCharacter(name[i])) {
             name[i] = ' ';

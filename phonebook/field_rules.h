@@ -7,9 +7,11 @@
 #include <string>
 #include <string_view>
 
-// True for the characters that become blanks in names and readings: , " \ < >
+// True for the characters that become blanks in names and readings: , " \ < > and the control
+// bytes (below 0x20, and 0x7F), which would break a record line or reach a terminal raw.
 constexpr bool IsBlankedCharacter(char c) {
-    return c == ',' || c == '"' || c == '\\' || c == '<' || c == '>';
+    const auto byte = static_cast<unsigned char>(c);
+    return c == ',' || c == '"' || c == '\\' || c == '<' || c == '>' || byte < 0x20 || byte == 0x7F;
 }
 
 // Name clean-up: the first 20 bytes up to a zero byte are scanned; the blanked characters become

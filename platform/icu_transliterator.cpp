@@ -6,7 +6,8 @@
 
 namespace {
 
-constexpr std::array<const char*, 2> kIds = {"Hiragana-Katakana", "Fullwidth-Halfwidth"};
+constexpr std::array<const char*, 3> kIds = {"Hiragana-Katakana", "Fullwidth-Halfwidth",
+                                             "Latin-ASCII"};
 
 }  // namespace
 

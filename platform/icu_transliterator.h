@@ -7,6 +7,7 @@
 enum class IcuTransliteration {
     HiraganaToKatakana,    // "Hiragana-Katakana"
     FullwidthToHalfwidth,  // "Fullwidth-Halfwidth": katakana, letters and digits to half width
+    LatinToAscii,          // "Latin-ASCII": ß to ss, accented letters to their base, and the like
 };
 
 // This thread's instance; nullptr when ICU cannot build it.

@@ -133,13 +133,25 @@ struct CharsetNameEntry {
 
 // The first name of each charset is the one CharsetName gives.
 constexpr CharsetNameEntry kCharsetNames[] = {
-    {"UTF-8", TextCharset::Utf8},        {"UTF8", TextCharset::Utf8},
-    {"US-ASCII", TextCharset::Utf8},     {"ASCII", TextCharset::Utf8},
-    {"CP932", TextCharset::Cp932},       {"SHIFT_JIS", TextCharset::Cp932},
-    {"SHIFT-JIS", TextCharset::Cp932},   {"SJIS", TextCharset::Cp932},
-    {"WINDOWS-31J", TextCharset::Cp932}, {"MS932", TextCharset::Cp932},
-    {"UTF-16LE", TextCharset::Utf16Le},  {"UTF-16BE", TextCharset::Utf16Be},
-    {"ISO-8859-1", TextCharset::Latin1}, {"LATIN1", TextCharset::Latin1},
+    {"UTF-8", TextCharset::Utf8},
+    {"UTF8", TextCharset::Utf8},
+    {"US-ASCII", TextCharset::Utf8},
+    {"ASCII", TextCharset::Utf8},
+    {"CP932", TextCharset::Cp932},
+    {"SHIFT_JIS", TextCharset::Cp932},
+    {"SHIFT-JIS", TextCharset::Cp932},
+    {"SJIS", TextCharset::Cp932},
+    {"WINDOWS-31J", TextCharset::Cp932},
+    {"MS932", TextCharset::Cp932},
+    {"UTF-16LE", TextCharset::Utf16Le},
+    {"UTF-16BE", TextCharset::Utf16Be},
+    {"ISO-8859-1", TextCharset::Latin1},
+    {"LATIN1", TextCharset::Latin1},
+    {"EUC-JP", TextCharset::EucJp},
+    {"EUCJP", TextCharset::EucJp},
+    {"X-EUC-JP", TextCharset::EucJp},
+    {"ISO-2022-JP", TextCharset::Iso2022Jp},
+    {"CSISO2022JP", TextCharset::Iso2022Jp},
 };
 
 bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
@@ -168,20 +180,70 @@ std::string_view CharsetName(TextCharset charset) {
     return "UTF-8";
 }
 
+bool IsWellFormedUtf8(std::string_view bytes) {
+    // The well-formed byte sequences of the Unicode standard: after the lead byte, the first
+    // continuation byte has a narrower range for E0, ED, F0 and F4; every other is 80-BF.
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const auto* const end = p + bytes.size();
+    while (p < end) {
+        const unsigned char lead = *p++;
+        if (lead < 0x80) continue;
+        int continuations = 0;
+        unsigned char low = 0x80;
+        unsigned char high = 0xBF;
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            continuations = 1;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            continuations = 2;
+            if (lead == 0xE0) low = 0xA0;
+            if (lead == 0xED) high = 0x9F;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            continuations = 3;
+            if (lead == 0xF0) low = 0x90;
+            if (lead == 0xF4) high = 0x8F;
+        } else {
+            return false;
+        }
+        if (end - p < continuations) return false;
+        if (*p < low || *p > high) return false;
+        for (int k = 1; k < continuations; ++k) {
+            if ((p[k] & 0xC0) != 0x80) return false;
+        }
+        p += continuations;
+    }
+    return true;
+}
+
 std::optional<std::string> CharsetToUtf8(std::string_view bytes, TextCharset charset) {
+    std::optional<std::string> text;
     switch (charset) {
         case TextCharset::Utf8:
-            return Convert("UTF-8", "UTF-8", bytes, false);
+            // The converter takes sequences above U+10FFFF as UTF-8; the test here does not.
+            if (IsWellFormedUtf8(bytes)) text = std::string(bytes);
+            return text;
         case TextCharset::Cp932:
-            return Cp932ToUtf8(bytes);
+            text = Cp932ToUtf8(bytes);
+            break;
         case TextCharset::Utf16Le:
-            return Convert("UTF-8", "UTF-16LE", bytes, false);
+            text = Convert("UTF-8", "UTF-16LE", bytes, false);
+            break;
         case TextCharset::Utf16Be:
-            return Convert("UTF-8", "UTF-16BE", bytes, false);
+            text = Convert("UTF-8", "UTF-16BE", bytes, false);
+            break;
         case TextCharset::Latin1:
-            return Convert("UTF-8", "ISO-8859-1", bytes, false);
+            text = Convert("UTF-8", "ISO-8859-1", bytes, false);
+            break;
+        case TextCharset::EucJp:
+            // The form with the Windows extensions (NEC and IBM), as the phones' own texts use.
+            text = Convert("UTF-8", "EUC-JP-MS", bytes, false);
+            break;
+        case TextCharset::Iso2022Jp:
+            text = Convert("UTF-8", "ISO-2022-JP", bytes, false);
+            break;
     }
-    return std::nullopt;
+    // Whatever a converter gives is held to the same test before a reader sees it.
+    if (text && !IsWellFormedUtf8(*text)) text.reset();
+    return text;
 }
 
 namespace {

@@ -35,15 +35,20 @@ std::string Cp932ToCarriedUtf8(std::string_view cp932);
 std::string CarriedUtf8ToCp932(std::string_view utf8);
 
 // The encodings outside text (an address book a person brings) may arrive in.
-enum class TextCharset { Utf8, Utf16Le, Utf16Be, Cp932, Latin1 };
+enum class TextCharset { Utf8, Utf16Le, Utf16Be, Cp932, Latin1, EucJp, Iso2022Jp };
 
 // The charset a name stands for, in any letter case: "UTF-8", "UTF8", "Shift_JIS", "SJIS",
-// "CP932", "Windows-31J", "UTF-16LE", "UTF-16BE", "ISO-8859-1", "Latin1", "US-ASCII".
+// "CP932", "Windows-31J", "UTF-16LE", "UTF-16BE", "ISO-8859-1", "Latin1", "US-ASCII", "EUC-JP",
+// "ISO-2022-JP" (the two other Japanese charsets phones wrote).
 // nullopt for any other name (no other name reaches the converter).
 std::optional<TextCharset> CharsetByName(std::string_view name);
 
 // The name CharsetByName gives back for the charset ("UTF-8", "CP932", ...).
 std::string_view CharsetName(TextCharset charset);
+
+// True when the bytes are UTF-8 as Unicode defines it: shortest forms only, no surrogate halves,
+// nothing above U+10FFFF, no sequence cut short.
+bool IsWellFormedUtf8(std::string_view bytes);
 
 // Bytes in the charset to UTF-8. nullopt when they are not valid in it.
 std::optional<std::string> CharsetToUtf8(std::string_view bytes, TextCharset charset);

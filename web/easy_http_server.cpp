@@ -11,8 +11,10 @@
 namespace {
 
 constexpr std::string_view kErrorCaption = "エラー";
-// How often a request waiting for the data lock looks again (and sees a stop).
-constexpr auto kLockRetry = std::chrono::milliseconds(2);
+// A request waiting for the data lock wakes at once when another request of this server lets it
+// go, or when the server stops; the GUI and the link let it go without a signal, so a waiting
+// request also looks again this often.
+constexpr auto kOutsideReleaseCheck = std::chrono::milliseconds(2);
 constexpr auto kStopPumpInterval = std::chrono::milliseconds(20);
 
 }  // namespace
@@ -202,15 +204,27 @@ void CEasyHttpServer::ReapEndedWorkers(bool all) {
 }
 
 bool CEasyHttpServer::LockData() {
-    while (!m_dataLock.try_lock()) {
+    // The data lock is only ever tried here, never waited on while the gate is held: the gate
+    // is what the waiting requests sleep on.
+    std::unique_lock gate(m_lockGateMutex);
+    for (;;) {
         if (Stopping()) return false;
-        std::this_thread::sleep_for(kLockRetry);
+        if (m_dataLock.try_lock()) break;
+        m_lockGate.wait_for(gate, kOutsideReleaseCheck);
     }
     if (Stopping()) {
-        m_dataLock.unlock();
+        gate.unlock();
+        UnlockData();
         return false;
     }
     return true;
+}
+
+void CEasyHttpServer::UnlockData() {
+    m_dataLock.unlock();
+    // Taking the gate once orders this wake-up after a waiter's failed try and its wait.
+    { std::lock_guard gate(m_lockGateMutex); }
+    m_lockGate.notify_one();
 }
 
 void CEasyHttpServer::Stop() {
@@ -220,6 +234,10 @@ void CEasyHttpServer::Stop() {
     {
         std::lock_guard lock(m_workersMutex);
         m_workerEnded.notify_all();
+    }
+    {
+        std::lock_guard gate(m_lockGateMutex);
+        m_lockGate.notify_all();  // requests waiting for the data lock give up
     }
     if (m_listenThread.joinable()) m_listenThread.join();
     // A request that waits for the user (a validation message) needs this thread's messages.

@@ -14,8 +14,11 @@
 // Safe on a desktop: it listens on 127.0.0.1 only; it answers 403 to a request whose Host is not
 // this server, and to one that another site's page sent (Sec-Fetch-Site), and never decodes a
 // POST whose Origin is another; it reads the whole request before it takes the data lock, so an
-// idle connection never holds up the others; pages and scripts are made in memory, so nothing in
-// the document root is ever written. Messages go through the UiPort, owned by the owner window.
+// idle connection never holds up the others; only generated scripts and forms take the data lock
+// (files and page templates are the document root's), and their answer goes out once the lock is
+// let go, so a browser that reads slowly holds up nobody; pages and scripts are made in memory,
+// so nothing in the document root is ever written. Messages go through the UiPort, owned by the
+// owner window.
 #pragma once
 
 #include <atomic>
@@ -113,8 +116,22 @@ class CEasyHttpServer {
     void MakeRoomForReading();
     // The worker has read its request (or given up): it no longer counts as reading.
     void ReadingEnded(const CEasyHttpWorker& worker);
-    // Takes the data lock, unless the server stops first (false then).
+    // Takes the data lock, unless the server stops first (false then). A waiting request sleeps
+    // until the lock is let go or the server stops.
     bool LockData();
+    // Lets the data lock go and wakes one request waiting for it.
+    void UnlockData();
+    // Holds the data lock taken by LockData and lets it go through UnlockData.
+    class CDataLockHold {
+      public:
+        explicit CDataLockHold(CEasyHttpServer& server) : m_server(server) {}
+        ~CDataLockHold() { m_server.UnlockData(); }
+        CDataLockHold(const CDataLockHold&) = delete;
+        CDataLockHold& operator=(const CDataLockHold&) = delete;
+
+      private:
+        CEasyHttpServer& m_server;
+    };
     void ReapEndedWorkers(bool all);
     bool Stopping() const { return m_listener.Stopping(); }
     void ShowError(std::string_view text);
@@ -135,6 +152,9 @@ class CEasyHttpServer {
     std::atomic<int> m_nBoundPort{0};
     bool m_bStarted = false;
     std::thread m_listenThread;
+
+    std::mutex m_lockGateMutex;  // before the data lock: only tried while this is held
+    std::condition_variable m_lockGate;
 
     std::mutex m_workersMutex;
     std::condition_variable m_workerEnded;

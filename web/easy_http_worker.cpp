@@ -72,22 +72,53 @@ void CEasyHttpWorker::Run() {
             SendAnswer(403, 0, nullptr, nullptr);
         } else if (m_bRefusedBody) {
             SendAnswer(400, 0, nullptr, nullptr);
-        } else if (m_server.LockData()) {
-            std::lock_guard lock(m_server.m_dataLock, std::adopt_lock);
-            // A listener that failed leaves the requests it already took to be answered.
-            if (!m_server.Stopping()) {
-                m_bRedirect = 0;
-                if (m_bForm) HandleForm();
-                if (m_bRedirect == 1) {
-                    SendSeeOther();
-                } else {
-                    AnswerRequest();
-                }
-            }
+        } else {
+            Serve();
         }
     }
     if (m_client) m_server.m_listener.ReleaseAndClose(*m_client);
     ReleaseBody();
+}
+
+bool CEasyHttpWorker::IsGeneratedScript() const {
+    const std::string& path = m_target.path;
+    return !m_target.refused && !m_server.FindPage(path) && Contains(path, ".js") &&
+           !Contains(path, "common") && !Contains(path, "menu");
+}
+
+void CEasyHttpWorker::Serve() {
+    // Files and page templates are the document root's, not the tool's data: they are answered
+    // without the data lock, so that they never wait for a form, a script or the GUI. (A
+    // listener that failed leaves the requests it already took to be answered.)
+    const bool script = IsGeneratedScript();
+    if (!m_bForm && !script) {
+        if (!m_server.Stopping()) AnswerRequest();
+        return;
+    }
+    std::string answer;
+    bool plain = false;
+    {
+        if (!m_server.LockData()) return;
+        CEasyHttpServer::CDataLockHold hold(m_server);
+        m_bRedirect = 0;
+        if (m_bForm) HandleForm();
+        if (m_bRedirect == 1) {
+            answer = SeeOtherAnswer();
+        } else if (script) {
+            answer = ScriptAnswer();
+        } else {
+            plain = true;  // no decoder: the form is answered like any request
+        }
+    }
+    // The answer goes out once the lock is let go: a browser that reads slowly holds up nobody.
+    // A menu closed meanwhile (or while the user answered the validation message) sends no
+    // answer: the browser is not sent back to an editor that has gone.
+    if (m_server.Stopping()) return;
+    if (plain) {
+        AnswerRequest();
+    } else {
+        SendBytes(answer.data(), answer.size());
+    }
 }
 
 void CEasyHttpWorker::ReleaseBody() {
@@ -223,14 +254,6 @@ void CEasyHttpWorker::AnswerRequest() {
             return;
         }
         SendAnswer(200, kKindHtml, &bytes, nullptr);
-    } else if (Contains(path, ".js") && !Contains(path, "common") && !Contains(path, "menu")) {
-        const EditorHooks& hooks = m_server.m_hooks;
-        if (!hooks.ProduceScript ||
-            !hooks.ProduceScript(path, m_target.query, m_server.m_bModified, bytes)) {
-            SendAnswer(404, 0, nullptr, nullptr);
-            return;
-        }
-        SendAnswer(200, ContentKindOfName(path), &bytes, nullptr);
     } else {
         std::string name = config.szDocRoot + m_target.filePath;
         if (path.empty() || path.back() == '\\') name += config.szIndexFile;
@@ -241,6 +264,16 @@ void CEasyHttpWorker::AnswerRequest() {
         }
         SendAnswer(200, ContentKindOfName(name), nullptr, &name);
     }
+}
+
+std::string CEasyHttpWorker::ScriptAnswer() {
+    const EditorHooks& hooks = m_server.m_hooks;
+    std::string bytes;
+    if (!hooks.ProduceScript ||
+        !hooks.ProduceScript(m_target.path, m_target.query, m_server.m_bModified, bytes)) {
+        return InMemoryAnswer(404, 0, nullptr);
+    }
+    return InMemoryAnswer(200, ContentKindOfName(m_target.path), &bytes);
 }
 
 bool CEasyHttpWorker::SendBytes(const char* data, std::size_t size, bool more) {
@@ -259,29 +292,30 @@ bool CEasyHttpWorker::SendBytes(const char* data, std::size_t size, bool more) {
     return true;
 }
 
+std::string CEasyHttpWorker::InMemoryAnswer(int status, int kind, const std::string* bytes) const {
+    const long long length = bytes != nullptr ? static_cast<long long>(bytes->size()) : 0;
+    std::string answer = HeaderLines(status, kind, length, HttpDateText(std::time(nullptr)),
+                                     m_server.m_config.szServerName);
+    // Header block and body in one piece: the browser has the whole answer at once.
+    if (m_nMethod != kHttpHead && bytes != nullptr) answer += *bytes;
+    return answer;
+}
+
 void CEasyHttpWorker::SendAnswer(int status, int kind, const std::string* bytes,
                                  const std::string* fileName) {
-    std::ifstream file;
-    long long length = 0;
-    if (bytes != nullptr) {
-        length = static_cast<long long>(bytes->size());
-    } else if (fileName != nullptr) {
-        std::error_code error;
-        auto size = std::filesystem::file_size(*fileName, error);
-        length = error ? 0 : static_cast<long long>(size);
-        file.open(*fileName, std::ios::binary);
+    if (fileName == nullptr) {
+        const std::string answer = InMemoryAnswer(status, kind, bytes);
+        SendBytes(answer.data(), answer.size());
+        return;
     }
+    std::error_code error;
+    auto size = std::filesystem::file_size(*fileName, error);
+    const long long length = error ? 0 : static_cast<long long>(size);
+    std::ifstream file(*fileName, std::ios::binary);
     const HttpServerConfig& config = m_server.m_config;
     std::string head =
         HeaderLines(status, kind, length, HttpDateText(std::time(nullptr)), config.szServerName);
-    const bool body = m_nMethod != kHttpHead && length > 0 && (bytes != nullptr || file.is_open());
-    if (!body) {
-        SendBytes(head.data(), head.size());
-        return;
-    }
-    if (bytes != nullptr) {
-        // Header block and body in one piece: the browser has the whole answer at once.
-        head += *bytes;
+    if (m_nMethod == kHttpHead || length == 0 || !file.is_open()) {
         SendBytes(head.data(), head.size());
         return;
     }
@@ -303,14 +337,9 @@ void CEasyHttpWorker::SendAnswer(int status, int kind, const std::string* bytes,
     }
 }
 
-void CEasyHttpWorker::SendSeeOther() {
-    // A menu closed while the user answered the validation message: the browser is not sent
-    // back to an editor that has gone (the connection was shut with the server anyway).
-    if (m_server.Stopping()) return;
+std::string CEasyHttpWorker::SeeOtherAnswer() const {
     // The page is fetched again with GET and drawn from the values as stored; its query (the
     // sub-page) stays. The answer has no body, so nothing follows the header block.
-    std::string head =
-        SeeOtherLines(PageLocation(m_target.filePath, m_target.query),
-                      HttpDateText(std::time(nullptr)), m_server.m_config.szServerName);
-    SendBytes(head.data(), head.size());
+    return SeeOtherLines(PageLocation(m_target.filePath, m_target.query),
+                         HttpDateText(std::time(nullptr)), m_server.m_config.szServerName);
 }

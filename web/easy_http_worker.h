@@ -1,5 +1,6 @@
 // CEasyHttpWorker: one browser connection of the editor's server, from the accept to the end of
-// its single request. It reads the request without the data lock, then serves it under it.
+// its single request. It reads the request without the data lock; only forms and generated
+// scripts are then handled under it.
 #pragma once
 
 #include <memory>
@@ -31,13 +32,24 @@ class CEasyHttpWorker {
     // True when the request path names an HTML page this server answers: a listed page whose
     // template exists, or an .html / .htm file of the document root.
     bool IsEditorPage() const;
+    // True when the path names a script the generator makes (not a listed page, not a plain
+    // script of the document root): it is made under the data lock.
+    bool IsGeneratedScript() const;
+    // Answers the request read: forms and generated scripts under the data lock (the answer
+    // sent once it is let go), everything else without it.
+    void Serve();
     void HandleForm();
+    // Answers a listed page or a file of the document root.
     void AnswerRequest();
+    // The whole answer with the generator's script, or 404; made under the data lock.
+    std::string ScriptAnswer();
+    // Header block and body (none for HEAD) of an answer made in memory.
+    std::string InMemoryAnswer(int status, int kind, const std::string* bytes) const;
     void SendAnswer(int status, int kind, const std::string* bytes, const std::string* fileName);
     // Sends everything; `more` when further bytes follow at once.
     bool SendBytes(const char* data, std::size_t size, bool more = false);
     // The answer to a decoded form: 303 See Other back to the page, with its query.
-    void SendSeeOther();
+    std::string SeeOtherAnswer() const;
     // Frees the body's memory once the request has been handled.
     void ReleaseBody();
     // The CR LF copy of a listed page's template; false when it cannot be opened.

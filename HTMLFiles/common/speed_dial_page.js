@@ -26,22 +26,26 @@
     select.appendChild(V.el('option', { value: String(p), text: pad4(first) + 'Å`' + pad4(first + PER_PAGE - 1) }));
   }
 
-  for (var r = 0; r < PER_PAGE; r++) {
-    var tr = V.el('tr');
-    var numCell = V.el('td', { className: 'num' });
-    tr.appendChild(numCell);
-    var inputs = [];
-    for (var i = 0; i < ITEMS; i++) {
-      var input = V.el('input', { type: 'text', className: FIELD_CLASS[i], spellcheck: 'false' });
-      input.dataset.item = String(i);
-      if (i === 0 || i >= 3) input.setAttribute('inputmode', i === 0 ? 'tel' : 'numeric');
-      var td = V.el('td', {}, [input]);
-      if (i === 0 || i >= 3) td.className = 'mono';
-      tr.appendChild(td);
-      inputs.push(input);
+  // The 50 rows are made with the first values: the page is not laid out twice before them.
+  function ensureRows() {
+    if (rows.length) return;
+    for (var r = 0; r < PER_PAGE; r++) {
+      var tr = V.el('tr');
+      var numCell = V.el('td', { className: 'num' });
+      tr.appendChild(numCell);
+      var inputs = [];
+      for (var i = 0; i < ITEMS; i++) {
+        var input = V.el('input', { type: 'text', className: FIELD_CLASS[i], spellcheck: 'false' });
+        input.dataset.item = String(i);
+        if (i === 0 || i >= 3) input.setAttribute('inputmode', i === 0 ? 'tel' : 'numeric');
+        var td = V.el('td', {}, [input]);
+        if (i === 0 || i >= 3) td.className = 'mono';
+        tr.appendChild(td);
+        inputs.push(input);
+      }
+      tbody.appendChild(tr);
+      rows.push({ tr: tr, numCell: numCell, inputs: inputs, number: r, label: '' });
     }
-    tbody.appendChild(tr);
-    rows.push({ tr: tr, numCell: numCell, inputs: inputs, number: r, label: '' });
   }
 
   function rowByNumber(number) {
@@ -204,6 +208,7 @@
   }
 
   function render(entries) {
+    ensureRows();
     entries.slice(0, PER_PAGE).forEach(function (entry, k) {
       var row = rows[k];
       row.number = entry.number;
@@ -269,7 +274,8 @@
       else if (how === 'replace') history.replaceState({ sub: current }, '', url);
       if (focus !== undefined && focus !== null) focusNumber(focus);
       window.vornexTiming = {
-        sub: current, bytes: script.bytes, requestMs: script.requestMs, parseMs: script.parseMs,
+        sub: current, bytes: script.bytes, requestMs: script.requestMs, arrivedMs: script.arrivedMs,
+        parseMs: script.parseMs,
         renderMs: performance.now() - t1, totalMs: performance.now() - t0,
         doneAt: performance.now() // from the start of the page's navigation
       };

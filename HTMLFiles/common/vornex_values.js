@@ -77,8 +77,19 @@
     };
   };
 
-  // Fetches and parses one value script. The result also says how long the request took and
-  // how long the page spent reading it.
+  // From the request to the last byte of the answer, as the browser's network side saw it
+  // (Resource Timing); null when the browser keeps no entry for it.
+  function arrivalMs(url) {
+    if (!performance.getEntriesByName) return null;
+    var entries = performance.getEntriesByName(new URL(url, location.href).href, 'resource');
+    var e = entries[entries.length - 1];
+    return e && e.responseEnd > 0 ? e.responseEnd - e.startTime : null;
+  }
+
+  // Fetches and parses one value script. The result also says how long the request took until
+  // the page could read the answer (requestMs), how much of that the answer took to arrive
+  // (arrivedMs; the rest is the page waiting for the browser to run it) and how long the page
+  // spent reading it.
   V.loadValueScript = function (url) {
     var t0 = performance.now();
     return fetch(url, { cache: 'no-store' }).then(function (response) {
@@ -90,6 +101,7 @@
       var script = V.parseValueScript(text);
       script.bytes = buffer.byteLength;
       script.requestMs = t1 - t0;
+      script.arrivedMs = arrivalMs(url);
       script.parseMs = performance.now() - t1;
       return script;
     });

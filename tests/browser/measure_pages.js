@@ -116,17 +116,22 @@ async function measure(browserName, url) {
 function report(browserName, rows) {
   console.log(`\n${browserName} (median of ${RUNS} runs; times in ms, measured in the page: open from the start of the`);
   console.log('navigation, next and submit from the click, each until the 50 rows are drawn)');
-  console.log('step                 measured  designed-pauses  page-own  (value script request / read / draw)  bytes  goal');
+  console.log('(the value script\'s request lasts until the page can read it: its answer arrived (Resource Timing, from');
+  console.log('the request to the last byte), then it waited for the browser to run the page\'s code; medians each)');
+  console.log('step                 measured  designed-pauses  page-own  (value script request = arrived + waited / read / draw)  bytes  goal');
   for (const [step, list] of Object.entries(rows)) {
     const ms = median(list.map((r) => r.ms));
     const pauses = median(list.map((r) => r.pauses));
     const own = median(list.map((r) => r.ms - r.pauses));
     const req = median(list.map((r) => r.inPage.requestMs));
+    const arrived = median(list.map((r) => r.inPage.arrivedMs ?? NaN));
+    const waited = median(list.map((r) => r.inPage.requestMs - (r.inPage.arrivedMs ?? NaN)));
     const parse = median(list.map((r) => r.inPage.parseMs));
     const render = median(list.map((r) => r.inPage.renderMs));
     const bytes = median(list.map((r) => r.bytes));
     console.log(`${step.padEnd(20)} ${ms.toFixed(0).padStart(8)}  ${String(pauses).padStart(15)}  ${own.toFixed(0).padStart(8)}` +
-      `  (${req.toFixed(1)} / ${parse.toFixed(1)} / ${render.toFixed(1)})${' '.repeat(18)}${bytes}` +
+      `  (${req.toFixed(1)} = ${arrived.toFixed(1)} + ${waited.toFixed(1)} / ${parse.toFixed(1)} / ${render.toFixed(1)})` +
+      `${' '.repeat(8)}${bytes}` +
       `  <=${GOALS[step]} ${ms <= GOALS[step] ? 'reached' : 'MISSED'}`);
   }
 }

@@ -16,6 +16,7 @@
 #include "app/file_choice.h"
 #include "app/file_kind_dlg.h"
 #include "app/import_range_text.h"
+#include "app/import_report_rows.h"
 #include "app/wx_ui_port.h"
 #include "gui_test_support.h"
 #include "interpreter/data_image.h"
@@ -304,6 +305,54 @@ TEST(ImportRangeText, WhatIsWrongIsSaidWithTheFormExpected) {
             EXPECT_EQ(input.Range->First, c.range->first);
             EXPECT_EQ(input.Range->Last, c.range->second);
         }
+    }
+}
+
+// What the import mends or refuses is said in the row in Japanese, and a row shows one line.
+TEST(ImportReportRows, MendedAndRefusedRecordsAreSaidInTheirRows) {
+    InitialiseDataImage();
+    SetStartUpPhoneBook();
+    struct Case {
+        const char* what;
+        Contact contact;
+        std::string name;    // 名前 as shown
+        std::string result;  // 結果
+        std::string reason;  // 理由
+    };
+    const auto person = [](std::string name, std::string phone, std::string reading = "") {
+        Contact c;
+        c.DisplayName = std::move(name);
+        c.Phones.push_back({std::move(phone), PhoneKind::Work});
+        c.Reading = std::move(reading);
+        return c;
+    };
+    Contact unclosed = person("Open", "0300000009");
+    unclosed.Problem = "the card that begins on line 5 has no END:VCARD";
+    const Case cases[] = {
+        {"a line feed", person("x\n0005", "0300000001"), "x^J0005", "登録",
+         "名前の制御文字を空白にしました"},
+        {"signs", person("Acme, \"Inc\"", "0300000002"), "Acme, \"Inc\"", "登録",
+         "名前の , \" を空白にしました"},
+        {"nearest form", person("Außenstelle😀", "0300000003"), "Außenstelle😀", "登録",
+         "名前の登録できない文字を置き換えました（ß→ss, 😀→?）"},
+        {"reading in letters", person("A", "0300000004", "android"), "A", "登録",
+         "ヨミガナ「android」はローマ字のため省きました"},
+        {"wait", person("B", "03-1234w9"), "B", "× 登録不可",
+         "「w」（ウェイト）は電話番号に使えない文字です"},
+        {"unclosed card", unclosed, "Open", "× 登録不可",
+         "ファイルのこの連絡先を読み取れません（the card that begins on line 5 has no "
+         "END:VCARD）"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ContactImportOptions options;
+        options.Into = {600, 699};
+        const std::vector<ImportReportRow> rows =
+            ImportReportRows(PlanContactImport(CommittedBank, {c.contact}, options));
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(rows[0].Name, c.name);
+        EXPECT_EQ(rows[0].ResultText, c.result);
+        EXPECT_EQ(rows[0].Reason, c.reason);
     }
 }
 

@@ -68,6 +68,7 @@ TEST_F(CliContactsTest, ImportsReportsEachRecordAndWritesTheRefusedOnes) {
     EXPECT_EQ(run.status, 1) << run.err;
     EXPECT_EQ(run.out, expected);
     EXPECT_NE(run.err.find("2 imported, 0 updated, 0 skipped, 1 refused"), std::string::npos);
+    EXPECT_NE(run.err.find("book.vcf: read as UTF-8"), std::string::npos) << run.err;
     EXPECT_EQ(
         Dump(Path("out.csv")),
         "0100\t03-1234-5678\t山田 太郎\tﾔﾏﾀﾞ\t1\t01\t0\n0101\t0322223333\t佐藤\t\t1\t01\t0\n");
@@ -153,6 +154,101 @@ TEST_F(CliContactsTest, WhatIsExportedImportsBackEqual) {
                 .status,
             0);
         EXPECT_EQ(Dump(Path("back.dat3")), original);
+    }
+}
+
+bool HasControlByte(const std::string& text) {
+    return std::any_of(text.begin(), text.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return (byte < 0x20 && c != '\n' && c != '\t') || byte == 0x7F;
+    });
+}
+
+TEST_F(CliContactsTest, LineBreaksAndControlBytesNeverReachAnEntryTheFileOrTheTerminal) {
+    WriteFile(m_dir / "five.csv", "Name,Phone\r\nFive,05\r\n");
+    WriteFile(m_dir / "lf.vcf",
+              Card("x\\n0005", "0101") +
+                  "BEGIN:VCARD\r\nVERSION:2.1\r\nFN;ENCODING=QUOTED-PRINTABLE:y=0D=0A0005\r\n"
+                  "TEL:0102\r\nEND:VCARD\r\n" +
+                  Card("\x07\x1B[2Jz\t0005", "0103"));
+    WriteFile(m_dir / "lf.csv", "Name,Phone\r\n\"w\r\n0005\",0104\r\n");
+    for (const char* table : {"book.dat3", "book.csv"}) {
+        SCOPED_TRACE(table);
+        ASSERT_EQ(
+            Cli({"import", "--from", Path("five.csv"), "--into", "0005", "--out", Path(table)})
+                .status,
+            0);
+        for (const char* from : {"lf.vcf", "lf.csv"}) {
+            // An output is never an input: each import writes a new table beside the old.
+            const std::string next = Path(std::string("next-") + table);
+            const CliRun run = Cli({"import", "--speed-dial", Path(table), "--from", Path(from),
+                                    "--into", "0100-0199", "--out", next});
+            std::filesystem::rename(next, Path(table));
+            EXPECT_EQ(run.status, 0) << run.err;
+            EXPECT_FALSE(HasControlByte(run.out)) << run.out;
+            EXPECT_NE(run.out.find("control characters of the name became blanks"),
+                      std::string::npos)
+                << run.out;
+        }
+        const std::string dump = Dump(Path(table));
+        EXPECT_FALSE(HasControlByte(dump)) << dump;
+        EXPECT_EQ(dump,
+                  "0005\t05\tFive\t\t1\t01\t0\n"
+                  "0100\t0101\tx 0005\t\t1\t01\t0\n"
+                  "0101\t0102\ty  0005\t\t1\t01\t0\n"
+                  "0102\t0103\t  [2Jz 0005\t\t1\t01\t0\n"
+                  "0103\t0104\tw  0005\t\t1\t01\t0\n");
+        const CliRun found = Cli({"find", "--speed-dial", Path(table), "0005"});
+        EXPECT_FALSE(HasControlByte(found.out)) << found.out;
+    }
+}
+
+TEST_F(CliContactsTest, AnOutputThatIsAnInputOrAnotherOutputIsRefusedAndNothingWritten) {
+    WriteFile(m_dir / "book.csv", "Name,Phone\r\nA,01\r\n");
+    ASSERT_EQ(
+        Cli({"import", "--from", Path("book.csv"), "--into", "0005", "--out", Path("table.csv")})
+            .status,
+        0);
+    std::filesystem::create_symlink(Path("table.csv"), Path("link.csv"));
+    WriteFile(m_dir / "new.vcf", Card("B", "02"));
+    const std::string table = ReadFileBytes(Path("table.csv"));
+    const std::string from = ReadFileBytes(Path("new.vcf"));
+    const std::vector<std::string> base = {"import",   "--speed-dial",  Path("table.csv"),
+                                           "--from",   Path("new.vcf"), "--into",
+                                           "0100-0199"};
+    struct Case {
+        std::vector<std::string> extra;
+        std::string named;  // what the message says
+    };
+    const Case cases[] = {
+        {{"--out", Path("table.csv"), "--rejects", Path("table.csv")}, "--out"},
+        {{"--out", Path("o.csv"), "--rejects", Path("table.csv")}, "--rejects"},
+        {{"--out", Path("link.csv")}, "--speed-dial"},
+        {{"--out", m_dir.Path().string() + "/./sub/../table.csv"}, "--speed-dial"},
+        {{"--out", Path("o.csv"), "--rejects", Path("new.vcf")}, "--from"},
+        {{"--out", Path("o.csv"), "--rejects", Path("o.csv")}, "--out " + Path("o.csv")},
+    };
+    std::filesystem::create_directory(Path("sub"));
+    for (const Case& c : cases) {
+        std::vector<std::string> arguments = base;
+        arguments.insert(arguments.end(), c.extra.begin(), c.extra.end());
+        SCOPED_TRACE(c.extra.back());
+        const CliRun run = Cli(arguments);
+        EXPECT_EQ(run.status, 2) << run.err;
+        EXPECT_NE(run.err.find("is the same file as"), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find(c.named), std::string::npos) << run.err;
+        EXPECT_EQ(ReadFileBytes(Path("table.csv")), table);
+        EXPECT_EQ(ReadFileBytes(Path("new.vcf")), from);
+        EXPECT_FALSE(std::filesystem::exists(Path("o.csv")));
+    }
+    for (const std::string& out : {Path("table.csv"), Path("link.csv")}) {
+        const CliRun run =
+            Cli({"export", "--speed-dial", Path("table.csv"), "--format", "vcard", "--out", out});
+        EXPECT_EQ(run.status, 2) << run.err;
+        EXPECT_NE(run.err.find("--out " + out + " is the same file as --speed-dial"),
+                  std::string::npos)
+            << run.err;
+        EXPECT_EQ(ReadFileBytes(Path("table.csv")), table);
     }
 }
 

@@ -19,6 +19,7 @@
 #include <sstream>
 #include <thread>
 
+#include "callarchive/call_archive.h"
 #include "callhistory/call_history_csv.h"
 #include "integration/sim/sim_transfer_fixture.h"
 #include "interpreter/data_image.h"
@@ -142,6 +143,7 @@ class BackupRunTest : public testing::Test {
         options.only = only;
         options.json = json;
         options.pushRemote = m_push;
+        options.archiveFolder = m_archiveFolder;
         std::ostringstream out, err;
         const int status = RunBackup(options, out, err);
         m_out = out.str();
@@ -203,7 +205,8 @@ class BackupRunTest : public testing::Test {
     int m_toolPort = FreePort();
     std::vector<std::unique_ptr<CMainUnitSim>> m_units;
     std::vector<int> m_ports;
-    std::string m_push;  // the remote of the runs, none when empty
+    std::string m_push;                     // the remote of the runs, none when empty
+    std::filesystem::path m_archiveFolder;  // the runs' call-history archives, none when empty
     std::string m_out;
     std::string m_err;
 };
@@ -383,6 +386,50 @@ TEST_F(BackupRunTest, ReportListsExactlyTheChangedEntriesAndUnchangedRunsMakeNoC
     EXPECT_EQ(Command("git -C '" + Backups().string() + "' rev-parse HEAD"), head);
     EXPECT_EQ(Command("git -C '" + bare + "' rev-parse HEAD"), head);
     EXPECT_EQ(Command("git -C '" + Backups().string() + "' status --porcelain"), "");
+}
+
+// The call history of a site goes into the archive of its main unit when the archive folder holds
+// one; no archive is made for the others, and an archive that cannot take the records is a
+// failure of the run that leaves the archive file as it was and the backup itself saved.
+TEST_F(BackupRunTest, CallHistoryGoesIntoTheArchivesThatExistAndAFaultyOneIsReported) {
+    for (int unit = 0; unit < 3; ++unit) ASSERT_NO_FATAL_FAILURE(StartUnit(unit));
+    ASSERT_NO_FATAL_FAILURE(WriteSites(3));
+    m_archiveFolder = m_dir / "archives";
+    std::filesystem::create_directories(m_archiveFolder);
+    const std::filesystem::path kept = CallArchivePathForHost(m_archiveFolder, Address(0));
+    const std::filesystem::path foreign = CallArchivePathForHost(m_archiveFolder, Address(2));
+    std::string error;
+    {
+        CCallArchive archive;
+        ASSERT_TRUE(archive.Open(kept, error)) << error;
+    }
+    const std::string foreignBytes = "a text file, not an archive\n";
+    WriteFileBytes(foreign, foreignBytes);
+
+    ASSERT_EQ(Run(), 1) << m_out << m_err;
+    CCallArchive archive;
+    ASSERT_TRUE(archive.OpenExisting(kept, error)) << error;
+    const long long held = archive.RecordCount(error);
+    ASSERT_GT(held, 0) << error;
+    EXPECT_NE(m_out.find("site-0: first backup\n  call-history archive: " + std::to_string(held) +
+                         " new records\n"),
+              std::string::npos)
+        << m_out;
+    EXPECT_NE(m_out.find("site-1: first backup\n"), std::string::npos) << m_out;
+    EXPECT_EQ(m_out.find("site-1: first backup\n  call-history archive"), std::string::npos)
+        << m_out;
+    EXPECT_FALSE(std::filesystem::exists(CallArchivePathForHost(m_archiveFolder, Address(1))));
+    EXPECT_NE(m_err.find("site-2: call history not added to the archive: "), std::string::npos)
+        << m_err;
+    EXPECT_NE(m_err.find(foreign.string()), std::string::npos) << m_err;
+    EXPECT_EQ(ReadFileBytes(foreign), foreignBytes);
+    EXPECT_TRUE(std::filesystem::exists(Backups() / "site-2" / kBackupCallHistoryCsv));
+
+    // The same calls again: nothing new, and the archive's count stays.
+    std::filesystem::remove(foreign);
+    ASSERT_EQ(Run({"site-0"}, true), 0) << m_out << m_err;
+    EXPECT_NE(m_out.find(",\"archived_call_records\":0}"), std::string::npos) << m_out;
+    EXPECT_EQ(archive.RecordCount(error), held) << error;
 }
 
 TEST_F(BackupRunTest, APasswordFileOthersMayReadRefusesTheWholeRun) {

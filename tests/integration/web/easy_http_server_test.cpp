@@ -1,6 +1,7 @@
 #include "web/easy_http_server.h"
 
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/socket.h>
 
 #include <chrono>
@@ -566,7 +567,9 @@ TEST_F(EditorServer, StopWhileRequestsWaitAtTheLockLeavesNoThread) {
         for (int i = 0; i < 3; ++i) {
             int handle = ConnectLoopback(m_port);
             ASSERT_GE(handle, 0);
-            SendAllBytes(handle, "GET / HTTP/1.1\r\n" + Host() + "\r\n");
+            // Generated scripts are made under the lock (files and pages are not).
+            SendAllBytes(handle, "GET /hoshu/16tansyuku_01m.js?" + std::to_string(i + 1) +
+                                     " HTTP/1.1\r\n" + Host() + "\r\n");
             waiting.push_back(handle);
         }
         std::this_thread::sleep_for(100ms);  // they have read their requests and wait
@@ -581,6 +584,67 @@ TEST_F(EditorServer, StopWhileRequestsWaitAtTheLockLeavesNoThread) {
     }
     EXPECT_EQ(ConnectLoopback(m_port), -1);  // nobody listens any more
     EXPECT_EQ(m_server->Start(), 0);         // and it never starts again
+}
+
+// Files and page templates are the document root's, not the tool's data: they are answered
+// while someone else (the GUI, the link) holds the data lock. Generated scripts and forms wait
+// for it, and are answered as soon as it is let go.
+TEST_F(EditorServer, OnlyScriptsAndFormsWaitForTheDataLock) {
+    Start(RecordingHooks());
+    std::unique_lock held(m_dataLock);
+    const std::pair<const char*, const char*> plain[] = {
+        {"/", "HTTP/1.0 200 OK"},
+        {"/16tansyuku_01m.html?2", "HTTP/1.0 200 OK"},
+        {"/common.js", "HTTP/1.0 200 OK"},
+        {"/style.css", "HTTP/1.0 200 OK"},
+        {"/missing.txt", "HTTP/1.0 404 Not Found"},
+    };
+    for (const auto& [target, status] : plain) {
+        EXPECT_EQ(StatusLine(Get(target)), status) << target;
+    }
+    auto script =
+        std::async(std::launch::async, [this] { return Get("/hoshu/16tansyuku_01m.js?4"); });
+    auto form = std::async(std::launch::async,
+                           [this] { return Post("/16tansyuku_01m.html?4", "m070_0150n1=1"); });
+    EXPECT_EQ(script.wait_for(300ms), std::future_status::timeout);
+    EXPECT_EQ(form.wait_for(0ms), std::future_status::timeout);
+    EXPECT_TRUE(Produced().empty());
+    EXPECT_TRUE(Decoded().empty());
+    held.unlock();
+    ASSERT_EQ(script.wait_for(10s), std::future_status::ready);
+    ASSERT_EQ(form.wait_for(10s), std::future_status::ready);
+    std::string answer = script.get();
+    EXPECT_EQ(StatusLine(answer), "HTTP/1.0 200 OK");
+    EXPECT_EQ(AnswerBody(answer), "var arVals=[\"4\"];\r\n");
+    EXPECT_EQ(StatusLine(form.get()), "HTTP/1.0 303 See Other");
+    EXPECT_EQ(Decoded(), std::vector<std::string>{"m070_0150n1=1"});
+}
+
+// A browser that does not read its answer keeps its own worker waiting at the socket, not the
+// data lock: the GUI still gets the lock, and the next script is answered.
+TEST_F(EditorServer, AnAnswerNobodyReadsHoldsNoLock) {
+    EditorHooks hooks = RecordingHooks();
+    auto produce = hooks.ProduceScript;
+    hooks.ProduceScript = [produce](const std::string& path, const std::string& query,
+                                    int& modified, std::string& script) {
+        if (query != "big") return produce(path, query, modified, script);
+        script.assign(48u << 20, 'v');  // far more than the sockets' buffers hold
+        return true;
+    };
+    Start(std::move(hooks));
+    int stuck = ConnectLoopback(m_port);
+    ASSERT_GE(stuck, 0);
+    ASSERT_TRUE(
+        SendAllBytes(stuck, "GET /hoshu/16tansyuku_01m.js?big HTTP/1.1\r\n" + Host() + "\r\n"));
+    // The answer starts to arrive; the rest stays in the worker's send.
+    pollfd entry{stuck, POLLIN, 0};
+    ASSERT_EQ(poll(&entry, 1, 10000), 1);
+    std::unique_lock lock(m_dataLock, std::defer_lock);
+    for (int i = 0; i < 1000 && !lock.try_lock(); ++i) std::this_thread::sleep_for(10ms);
+    EXPECT_TRUE(lock.owns_lock());
+    if (lock.owns_lock()) lock.unlock();
+    EXPECT_EQ(AnswerBody(Get("/hoshu/16tansyuku_01m.js?5")), "var arVals=[\"5\"];\r\n");
+    close(stuck);
 }
 
 TEST_F(EditorServer, StopWhileARequestWaitsForTheUser) {

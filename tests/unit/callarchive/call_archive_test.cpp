@@ -1,6 +1,7 @@
 #include "callarchive/call_archive.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <string>
 #include <vector>
@@ -165,6 +166,37 @@ TEST(CallArchiveTest, ADamagedArchiveIsNamedAndNeverWritten) {
     for (std::size_t i = 4096; i < bytes.size(); ++i) bytes[i] = static_cast<char>(0xA5 ^ i);
     WriteFileBytes(dir / "a.sqlite", bytes);
     ExpectRefusedAndKept(dir / "a.sqlite", "damaged");
+}
+
+}  // namespace
+
+namespace {
+
+// While another connection holds the archive's write lock, an add waits, calling its hook
+// between the waits (where the desktop tool handles its events), and adds once the lock is free.
+TEST(CallArchiveBusyTest, AnAddWaitingForAnotherWriterCallsItsHookUntilTheArchiveIsFree) {
+    TempDir dir;
+    const std::filesystem::path file = dir / "a.sqlite";
+    std::string error;
+    {
+        CCallArchive first;
+        ASSERT_TRUE(first.Open(file, error)) << error;
+        ASSERT_EQ(first.AddRecords(Read("A"), error), 1) << error;
+    }
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+
+    CCallArchive archive;
+    int waits = 0;
+    archive.SetBusyWait([&] {
+        if (++waits == 3) sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+    });
+    ASSERT_TRUE(archive.Open(file, error)) << error;
+    EXPECT_EQ(archive.AddRecords(Read("AB"), error), 1) << error;
+    EXPECT_EQ(waits, 3);
+    EXPECT_EQ(archive.RecordCount(error), 2);
+    sqlite3_close(other);
 }
 
 }  // namespace

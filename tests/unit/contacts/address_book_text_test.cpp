@@ -37,6 +37,17 @@ TEST(AddressBookText, FindsTheEncodingOrTakesTheGivenOne) {
         {"UTF-16 cut in a character", std::string("\xFF\xFE\x71", 3), std::nullopt,
          TextCharset::Utf16Le, "", true},
         {"neither UTF-8 nor CP932", "\x81\x20\xFF", std::nullopt, TextCharset::Cp932, "", true},
+        // CP932 half-width kana pairs that are also UTF-8 (ﾐｷ is UTF-8's Cyrillic з).
+        {"CP932 ﾐｷ, also UTF-8", "Name\r\n\xD0\xB7", std::nullopt, TextCharset::Cp932, "Name\r\nﾐｷ",
+         false},
+        {"CP932 ﾕｷ ﾐｷ, also UTF-8", "\xD5\xB7 \xD0\xB7", std::nullopt, TextCharset::Cp932, "ﾕｷ ﾐｷ",
+         false},
+        {"UTF-8 Latin letters stay UTF-8", "Jos\xC3\xA9 M\xC3\xBCller", std::nullopt,
+         TextCharset::Utf8, "José Müller", false},
+        {"UTF-8 kana and kanji stay UTF-8", "やまだ 山田", std::nullopt, TextCharset::Utf8,
+         "やまだ 山田", false},
+        {"valid in both, plain text in neither", "\xD0\xB7\xF1\x80\x81\x81", std::nullopt,
+         TextCharset::Utf8, "", true},
     };
     for (const DecodeCase& c : cases) {
         SCOPED_TRACE(c.name);

@@ -209,6 +209,57 @@ TEST(ContactEntry, MapsNumbersReadingsAndNames) {
     }
 }
 
+// What the fields cannot hold is mended on the way, and the note says what became of it.
+TEST(ContactEntry, NamesReadingsAndNumbersAreMendedAndTheNoteSaysHow) {
+    struct Case {
+        const char* name;
+        Contact contact;
+        std::string entryName;  // CP932
+        std::string reading;    // CP932
+        std::string number;     // empty when refused
+        std::string said;       // part of a note, or of the refusal
+    };
+    const Case cases[] = {
+        {"a line feed in the name (vCard's \\n) becomes a blank", Named("x\n0005", {{"1"}}),
+         "x 0005", "", "1", "control characters of the name became blanks"},
+        {"CR LF, TAB and ESC in the name", Named("a\r\nb\tc\x1B[31m", {{"1"}}), "a  b c [31m", "",
+         "1", "control characters of the name became blanks"},
+        {"DEL in the name", Named("a\x7F", {{"1"}}), "a ", "", "1",
+         "control characters of the name became blanks"},
+        {"a comma in the name", Named("Acme, Inc.", {{"1"}}), "Acme  Inc.", "", "1",
+         ", of the name became blanks"},
+        {"ß becomes ss", Named("Außenstelle", {{"1"}}), "Aussenstelle", "", "1", "ß as ss"},
+        {"accented letters become their base letter", Named("José Müller", {{"1"}}), "Jose Muller",
+         "", "1", "é as e, ü as u"},
+        {"a character with no near form becomes one '?'", Named("A😀€", {{"1"}}), "A??", "", "1",
+         "😀 as ?, € as ?"},
+        {"a reading in Latin letters is left out", Named("A", {{"1"}}, "Dart-mowth", "Grregg"), "A",
+         "", "1", "reading \"Dart-mowth Grregg\" left out: it is in Latin letters"},
+        {"SORT-STRING android is left out", Named("A", {{"1"}}, "", "", "android"), "A", "", "1",
+         "left out: it is in Latin letters"},
+        {"p is a pause", Named("A", {{"p1234p5678"}}), "A", "", "P1234P5678", ""},
+        {"w has no equivalent and is named", Named("A", {{"1234w9"}}), "", "", "",
+         "'w' (wait) cannot be dialled"},
+        {"the refused character is named whole", Named("A", {{"03-1234 内線5"}}), "", "", "",
+         "'内' cannot be dialled"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ContactEntries mapped = MapContact(c.contact, ContactEntryOptions{});
+        std::string said = mapped.Refusal;
+        for (const ContactNote& note : mapped.Notes) said += "|" + note.Text;
+        EXPECT_NE(said.find(c.said), std::string::npos) << said;
+        if (c.number.empty()) {
+            EXPECT_TRUE(mapped.Entries.empty());
+            continue;
+        }
+        ASSERT_EQ(mapped.Entries.size(), 1u) << said;
+        EXPECT_EQ(FieldText(mapped.Entries[0].Name), c.entryName);
+        EXPECT_EQ(FieldText(mapped.Entries[0].Reading), c.reading);
+        EXPECT_EQ(FieldText(mapped.Entries[0].PhoneNumber), c.number);
+    }
+}
+
 TEST(ContactEntry, TheNameFallsBackToFamilyAndGivenThenCompany) {
     Contact c;
     c.Company = "ACME";

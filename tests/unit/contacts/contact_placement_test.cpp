@@ -82,6 +82,43 @@ TEST_F(ContactPlacementTest, FillsFreeNumbersInOrderSkipsDuplicatesRefusedTakeNo
     }
 }
 
+TEST_F(ContactPlacementTest, EachRecordGivesItsResultNumbersAndReasonAsData) {
+    Store(500, "0311111111", "Held");
+    const std::vector<Contact> contacts = {
+        Person("A", {"03-2222-2222"}), Person("B", {"03 1111 1111"}),
+        Person("C", {"03-1234 内線 5"}), Person("D", {"1"}), Person("E", {"2"})};
+    const ImportPlan plan = PlanContactImport(CommittedBank, contacts, Into(100, 101));
+    ASSERT_EQ(plan.Records.size(), 5u);
+    struct Expected {
+        RecordResult result;
+        std::string phone;
+        int number;
+        std::string refusal;
+    };
+    const Expected expected[] = {
+        {RecordResult::Imported, "03-2222-2222", 100, ""},
+        {RecordResult::Skipped, "0311111111", 500, ""},
+        {RecordResult::Refused, "03-1234 内線 5", -1,
+         "phone number 03-1234 内線 5: '内' cannot be dialled"},
+        {RecordResult::Imported, "1", 101, ""},
+        {RecordResult::NoFreeNumber, "2", -1, ""},
+    };
+    for (std::size_t i = 0; i < plan.Records.size(); ++i) {
+        SCOPED_TRACE(i);
+        const RecordPlacement& record = plan.Records[i];
+        EXPECT_EQ(record.Result(), expected[i].result);
+        EXPECT_EQ(record.Phone, expected[i].phone);
+        EXPECT_EQ(record.Refusal, expected[i].refusal);
+        if (expected[i].result == RecordResult::Refused) {
+            EXPECT_TRUE(record.Entries.empty());
+            continue;
+        }
+        ASSERT_EQ(record.Entries.size(), 1u);
+        EXPECT_EQ(record.Entries[0].Number, expected[i].number);
+        EXPECT_EQ(record.Entries[0].Phone, expected[i].phone);
+    }
+}
+
 TEST_F(ContactPlacementTest, TooFewFreeNumbersIsAShortfall) {
     Store(11, "0399999999", "Held");
     const ImportPlan plan = PlanContactImport(

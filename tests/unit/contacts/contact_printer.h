@@ -8,7 +8,7 @@
 inline void PrintTo(const Contact& c, std::ostream* os) {
     *os << "{FN=" << c.DisplayName << " N=" << c.FamilyName << "/" << c.GivenName
         << " ORG=" << c.Company << " reading=" << c.FamilyReading << "/" << c.GivenReading << "/"
-        << c.Reading << " phones=";
+        << c.Reading << " problem=" << c.Problem << " phones=";
     for (const ContactPhone& p : c.Phones)
         *os << p.Number << "(" << static_cast<int>(p.Kind) << ") ";
     *os << "}";

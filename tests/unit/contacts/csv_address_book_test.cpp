@@ -79,10 +79,12 @@ TEST(CsvAddressBook, FindsTheColumnsByTheirTitles) {
 
 TEST(CsvTable, ReadsQuotedFieldsAndWritesThemBack) {
     const std::string text = "a,\"b,c\",\"say \"\"hi\"\"\"\r\n\r\n\"line\nbreak\",,x\n\"\"\r\nlast";
-    const std::vector<CsvRow> rows = ReadCsvRows(text);
+    std::vector<int> lines;
+    const std::vector<CsvRow> rows = ReadCsvRows(text, &lines);
     const std::vector<CsvRow> expected = {
         {"a", "b,c", "say \"hi\""}, {"line\nbreak", "", "x"}, {""}, {"last"}};
     EXPECT_EQ(rows, expected);
+    EXPECT_EQ(lines, (std::vector<int>{1, 3, 5, 6}));
     for (const CsvRow& row : expected) {
         EXPECT_EQ(ReadCsvRows(CsvLine(row)), std::vector<CsvRow>{row});
     }

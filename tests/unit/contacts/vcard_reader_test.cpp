@@ -93,15 +93,89 @@ TEST(VCardReader, ReadsTheCardsOfEachVersion) {
          "END:VCARD\r\nTEL:1\r\nEND:VCARD\r\nFN:Stray\r\n",
          TextCharset::Utf8,
          {Person("Outer", "", "", {{"1", PhoneKind::Other}})}},
-        {"a card that never ends gives nothing",
-         "BEGIN:VCARD\r\nFN:Open\r\n",
+        {"a card that never ends is given with its problem", "BEGIN:VCARD\r\nFN:Open\r\n",
          TextCharset::Utf8,
-         {}},
+         Expected(
+             Person("Open", "", "", {}),
+             [](Contact& c) { c.Problem = "the card that begins on line 1 has no END:VCARD"; })},
+        {"a card without its end does not swallow the cards after it",
+         "BEGIN:VCARD\r\nFN:A\r\nTEL:1\r\nEND:VCARD\r\nBEGIN:VCARD\r\nFN:B\r\nTEL:2\r\n"
+         "BEGIN:VCARD\r\nFN:C\r\nTEL:3\r\nEND:VCARD\r\nBEGIN:VCARD\r\nFN:D\r\nEND:VCARD\r\n",
+         TextCharset::Utf8,
+         [] {
+             Contact b = Person("B", "", "", {{"2", PhoneKind::Other}});
+             b.Problem = "the card that begins on line 5 has no END:VCARD";
+             return std::vector<Contact>{Person("A", "", "", {{"1", PhoneKind::Other}}), b,
+                                         Person("C", "", "", {{"3", PhoneKind::Other}}),
+                                         Person("D", "", "", {})};
+         }()},
+        {"the number marked preferred comes first: 2.1 and 3.0 PREF, 4.0 PREF=n",
+         "BEGIN:VCARD\r\nVERSION:2.1\r\nFN:A\r\nTEL;HOME:1\r\nTEL;CELL;PREF:2\r\nEND:VCARD\r\n"
+         "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:B\r\nTEL;TYPE=HOME:1\r\nTEL;TYPE=work,pref:2\r\n"
+         "END:VCARD\r\nBEGIN:VCARD\r\nVERSION:4.0\r\nFN:C\r\nTEL:1\r\nTEL;PREF=2:2\r\n"
+         "TEL;VALUE=uri;PREF=1:tel:3\r\nEND:VCARD\r\n",
+         TextCharset::Utf8,
+         {Person("A", "", "", {{"2", PhoneKind::Mobile}, {"1", PhoneKind::Home}}),
+          Person("B", "", "", {{"2", PhoneKind::Work}, {"1", PhoneKind::Home}}),
+          Person("C", "", "",
+                 {{"3", PhoneKind::Other}, {"2", PhoneKind::Other}, {"1", PhoneKind::Other}})}},
+        {"Japanese charsets: QP without CHARSET in CP932, EUC-JP, ISO-2022-JP",
+         "BEGIN:VCARD\r\nVERSION:2.1\r\nFN;ENCODING=QUOTED-PRINTABLE:=8E=52=93=63\r\nEND:VCARD\r\n"
+         "BEGIN:VCARD\r\nVERSION:2.1\r\nFN;CHARSET=EUC-JP;ENCODING=QUOTED-PRINTABLE:=BB=B3=C5="
+         "C4\r\n"
+         "END:VCARD\r\nBEGIN:VCARD\r\nVERSION:2.1\r\nFN;CHARSET=ISO-2022-JP:\x1B$B;3ED\x1B(B\r\n"
+         "N;CHARSET=ISO-2022-JP;ENCODING=QUOTED-PRINTABLE:=1B$B;3ED=1B(B;\r\nEND:VCARD\r\n",
+         TextCharset::Utf8,
+         {Person("山田", "", "", {}), Person("山田", "", "", {}), Person("山田", "山田", "", {})}},
+        {"EUC-JP with the Windows extensions (NEC's circled digits, IBM's kanji)",
+         "BEGIN:VCARD\r\nVERSION:2.1\r\nN;CHARSET=EUC-JP;ENCODING=QUOTED-PRINTABLE:=8F=F4=FB;=AD="
+         "A1\r\nTEL:1\r\nEND:VCARD\r\n",
+         TextCharset::Utf8,
+         {Person("", "髙", "①", {{"1", PhoneKind::Other}})}},
+        {"a name in a charset that is not read refuses the card, which says so",
+         "BEGIN:VCARD\r\nVERSION:2.1\r\nFN;CHARSET=KOI8-R;ENCODING=QUOTED-PRINTABLE:=E1=E2\r\n"
+         "TEL:1\r\nEND:VCARD\r\n",
+         TextCharset::Utf8,
+         Expected(Person("", "", "", {{"1", PhoneKind::Other}}),
+                  [](Contact& c) {
+                      c.Problem =
+                          "the FN value is in KOI8-R, which cannot be read (give the file "
+                          "in UTF-8 or Shift_JIS)";
+                  })},
+        {"EUC-JP and ISO-2022-JP values cut short refuse the card",
+         "BEGIN:VCARD\r\nVERSION:2.1\r\nFN;CHARSET=EUC-JP;ENCODING=QUOTED-PRINTABLE:=BB=B3=C5\r\n"
+         "TEL:1\r\nEND:VCARD\r\nBEGIN:VCARD\r\nVERSION:2.1\r\nFN;CHARSET=ISO-2022-JP:\x1B$B;\r\n"
+         "TEL:2\r\nEND:VCARD\r\n",
+         TextCharset::Utf8,
+         {Expected(Person("", "", "", {{"1", PhoneKind::Other}}),
+                   [](Contact& c) { c.Problem = "the FN value is not valid EUC-JP text"; })[0],
+          Expected(
+              Person("", "", "", {{"2", PhoneKind::Other}}),
+              [](Contact& c) { c.Problem = "the FN value is not valid ISO-2022-JP text"; })[0]}},
+        {"a name not valid in its charset refuses the card, which says so",
+         "BEGIN:VCARD\r\nVERSION:2.1\r\nFN;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:=8E=52\r\n"
+         "NOTE;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:=FF\r\nTEL:1\r\nEND:VCARD\r\n",
+         TextCharset::Utf8,
+         Expected(Person("", "", "", {{"1", PhoneKind::Other}}),
+                  [](Contact& c) { c.Problem = "the FN value is not valid UTF-8 text"; })},
+        {"a quoted-printable value whose soft break comes just before END:VCARD",
+         "BEGIN:VCARD\r\nVERSION:2.1\r\nFN;ENCODING=QUOTED-PRINTABLE:=41=42=\r\nEND:VCARD\r\n"
+         "BEGIN:VCARD\r\nFN:C\r\nEND:VCARD\r\n",
+         TextCharset::Utf8,
+         {Person("AB", "", "", {}), Person("C", "", "", {})}},
     };
     for (const VCardCase& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(ReadVCards(c.text, c.fileCharset).Contacts, c.expected);
     }
+}
+
+TEST(VCardReader, EachCardKeepsTheLineItBeginsOn) {
+    const AddressBook book = ReadVCards(
+        "junk\nBEGIN:VCARD\nFN:A\nNOTE;ENCODING=QUOTED-PRINTABLE:x=\r\ny\nEND:VCARD\r\n"
+        "\r\nBEGIN:VCARD\r\nFN:B\r\n folded\rEND:VCARD\nBEGIN:VCARD\n",
+        TextCharset::Utf8);
+    EXPECT_EQ(book.SourceLines, (std::vector<int>{2, 8, 12}));
 }
 
 }  // namespace

@@ -219,6 +219,9 @@ TEST_F(RecordFileTest, SpeedDialLinesFollowTheFieldRules) {
         {"0014,1,,,1,01,", "1", "", "", "1", "01", 0},     // empty trunk
         {"0015,1,,,1,01,9", "1", "", "", "1", "01", 0},    // not a trunk group
         {"0016", "", "", "", "", "", 0},                   // only a number: empty entry
+        // Control bytes in a name: blanks, and the entries after it are their own.
+        {"0017,1,a\nb\tc\x1B,,1,01,0", "1", "a b c ", "", "1", "01", 0},
+        {"0018,2,\rZ,,1,01,0", "2", " Z", "", "1", "01", 0},
     };
     ASSERT_TRUE(PutSpeedDial(16, MakeRecord("555", "OLD", "OLD", "1")));
     std::string text = kSpeedDialColumns + "\r\n0000,,,,0,01,0\r\n";

@@ -77,6 +77,30 @@ TEST_F(SpeedDialTest, FiveCharactersBecomeBlanksInNameAndReading) {
     EXPECT_EQ(FieldText(Committed(2).Name), "\x83\x5C\x83\x5C ");
 }
 
+TEST_F(SpeedDialTest, ControlBytesBecomeBlanksInNameAndReading) {
+    struct Case {
+        std::string stored;  // name and reading as put
+        std::string name;
+        std::string reading;
+    };
+    const Case cases[] = {
+        {"x\n0005", "x 0005", "x 0005"},
+        {"a\r\nb", "a  b", "a  b"},
+        {"a\tb\x1B[2J\x7F", "a b [2J ", "a b [2J "},
+        {"\x01\x1F", "  ", "  "},
+        // A lead byte before a control byte has no second byte: the control byte still goes.
+        {"\x83\n", "\x83 ", "\x83 "},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(PutSpeedDial(1, MakeRecord("1", c.stored, c.stored)));
+        EXPECT_EQ(FieldText(Committed(1).Name), c.name);
+        // A reading with 0x83 keeps its old value (80-A0 cannot be stored).
+        if (c.stored.find('\x83') == std::string::npos) {
+            EXPECT_EQ(FieldText(Committed(1).Reading), c.reading);
+        }
+    }
+}
+
 TEST_F(SpeedDialTest, ThreeDigitUsageForcesGroupOneAndTrunkZero) {
     ASSERT_TRUE(PutSpeedDial(5, MakeRecord("1", "", "", "105", "12", 6)));
     EXPECT_EQ(FieldText(Committed(5).Usage), "105");

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace {
 
 // ① ㈱ ～ and a half-width katakana, as CP932 bytes and as UTF-8.
@@ -56,6 +58,66 @@ TEST(TextEncoding, LeadByteRanges) {
                           {0xA0, false}, {0xB1, false}, {0xDF, false}, {0xE0, true},
                           {0xFC, true},  {0xFD, false}, {0xFF, false}};
     for (const Case& c : cases) EXPECT_EQ(IsSjisLeadByte(c.byte), c.lead) << int(c.byte);
+}
+
+TEST(TextEncoding, OnlyWellFormedUtf8IsTakenAsUtf8) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool wellFormed;
+    };
+    const Case cases[] = {
+        {"ASCII and a zero byte", std::string("a\0b", 3), true},
+        {"two, three and four bytes", "\xC3\x9F\xE5\xB1\xB1\xF0\x9F\x98\x80", true},
+        {"U+10FFFF, the last code point", "\xF4\x8F\xBF\xBF", true},
+        {"above U+10FFFF with F4", "\xF4\x90\x80\x80", false},
+        {"a lead byte F5-F7 (above U+10FFFF)", "\xF7\xB8\xAB\xB2", false},
+        {"a lone lead byte",
+         "a\xE5"
+         "b",
+         false},
+        {"a sequence cut at the end", "\xE5\xB1", false},
+        {"a lone continuation byte", "\x80", false},
+        {"an overlong slash", "\xC0\xAF", false},
+        {"an overlong three-byte form", "\xE0\x80\xAF", false},
+        {"a surrogate half", "\xED\xA0\x80", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(IsWellFormedUtf8(c.bytes), c.wellFormed);
+        EXPECT_EQ(CharsetToUtf8(c.bytes, TextCharset::Utf8).has_value(), c.wellFormed);
+    }
+    // UTF-16 with a surrogate half that has no partner gives no text.
+    EXPECT_FALSE(CharsetToUtf8(std::string("\x00\xD8\x41\x00", 4), TextCharset::Utf16Le));
+}
+
+// The two other Japanese charsets phones wrote: EUC-JP (with the Windows extensions) and the
+// 7-bit ISO-2022-JP; a sequence cut short gives no text.
+TEST(TextEncoding, EucJpAndIso2022JpAreRead) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        TextCharset charset;
+        std::optional<std::string> utf8;
+    };
+    const Case cases[] = {
+        {"EUC-JP kanji and kana", "\xBB\xB3\xC5\xC4\xA4\xBF\x8E\xB1", TextCharset::EucJp,
+         "山田た\xEF\xBD\xB1"},
+        {"EUC-JP NEC circled digit, IBM kanji", "\xAD\xA1\x8F\xF4\xFB", TextCharset::EucJp, "①髙"},
+        {"EUC-JP cut in a character", "\xBB\xB3\xC5", TextCharset::EucJp, std::nullopt},
+        {"EUC-JP lone high byte", "a\xFF", TextCharset::EucJp, std::nullopt},
+        {"ISO-2022-JP", "A\x1B$B;3ED\x1B(B", TextCharset::Iso2022Jp, "A山田"},
+        {"ISO-2022-JP cut in a character", "\x1B$B;", TextCharset::Iso2022Jp, std::nullopt},
+        {"ISO-2022-JP with an 8-bit byte", "\xBB\xB3", TextCharset::Iso2022Jp, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(CharsetToUtf8(c.bytes, c.charset), c.utf8);
+    }
+    EXPECT_EQ(CharsetByName("euc-jp"), TextCharset::EucJp);
+    EXPECT_EQ(CharsetByName("X-EUC-JP"), TextCharset::EucJp);
+    EXPECT_EQ(CharsetByName("iso-2022-jp"), TextCharset::Iso2022Jp);
+    EXPECT_EQ(CharsetByName("KOI8-R"), std::nullopt);
 }
 
 }  // namespace

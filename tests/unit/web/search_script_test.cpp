@@ -64,10 +64,13 @@ TEST_F(SearchScriptTest, FindListsAtMostAHundredAndCountsAll) {
 }
 
 TEST_F(SearchScriptTest, FindStaysWithinThePagesScriptLimit) {
-    // Control bytes are stored as they are and written as four-character escapes.
+    // Control bytes are written as four-character escapes. A put makes them blanks, so they
+    // are set into the bank directly: the script keeps its limit whatever the bank holds.
     const std::string controls(20, '\x01');
     for (int number = 0; number < 100; ++number) {
-        PutSpeedDial(number, MakeRecord("123", controls, controls));
+        PutSpeedDial(number, MakeRecord("123"));
+        SetFieldText(CommittedBank.SpeedDial[number].Name, controls);
+        SetFieldText(CommittedBank.SpeedDial[number].Reading, controls);
     }
     ResetWorkingBanks();
     const std::string script = Produce("\\vx_find.js", "123");
