@@ -102,3 +102,17 @@ class CChildProcess {
     pid_t m_pid = -1;
     int m_status = -1;
 };
+
+// A program run to its end: its exit status and what it wrote.
+struct ProgramRun {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+// Runs the program with the arguments (the program's own path first) and waits for its end.
+inline ProgramRun RunToEnd(std::vector<std::string> arguments) {
+    CChildProcess child(std::move(arguments));
+    const int status = child.Wait();
+    return {status, child.Out(), child.Err()};
+}

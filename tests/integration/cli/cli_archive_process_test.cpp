@@ -16,17 +16,11 @@
 
 namespace {
 
-struct CliRun {
-    int status;
-    std::string out;
-    std::string err;
-};
+using CliRun = ProgramRun;
 
 CliRun RunCli(std::vector<std::string> arguments) {
     arguments.insert(arguments.begin(), VORNEX_CLI_PATH);
-    CChildProcess cli(arguments);
-    const int status = cli.Wait();
-    return {status, cli.Out(), cli.Err()};
+    return RunToEnd(std::move(arguments));
 }
 
 const std::string kHeader = "202611060900,HIST" + std::string(20, ' ') + "\r\n";

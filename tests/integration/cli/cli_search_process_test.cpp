@@ -12,17 +12,11 @@ namespace {
 const std::string kSpeedDial = std::string(VORNEX_FIXTURES_DIR) + "/speed_dial_search.csv";
 const std::string kExtensions = std::string(VORNEX_FIXTURES_DIR) + "/extension_search.csv";
 
-struct CliRun {
-    int status;
-    std::string out;
-    std::string err;
-};
+using CliRun = ProgramRun;
 
 CliRun RunCli(std::vector<std::string> arguments) {
     arguments.insert(arguments.begin(), VORNEX_CLI_PATH);
-    CChildProcess cli(arguments);
-    const int status = cli.Wait();
-    return {status, cli.Out(), cli.Err()};
+    return RunToEnd(std::move(arguments));
 }
 
 // A command line, and the exit status and standard output it must give.
