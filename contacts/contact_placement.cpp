@@ -201,7 +201,18 @@ RecordPlacement CImportPlanner::Place(const Contact& contact) {
         for (const std::string& key : keys) m_holders.erase(key);
         return record;
     }
-    m_plan.Puts.insert(m_plan.Puts.end(), puts.begin(), puts.end());
+    for (PlannedPut& put : puts) {
+        if (put.Update) {
+            // An update takes only the name and reading, and nothing else puts to a number
+            // once it is held: the last update of a number is the one that counts.
+            const auto [place, first] = m_updatePuts.emplace(put.Number, m_plan.Puts.size());
+            if (!first) {
+                m_plan.Puts[place->second] = std::move(put);
+                continue;
+            }
+        }
+        m_plan.Puts.push_back(std::move(put));
+    }
     return record;
 }
 

@@ -76,7 +76,7 @@ struct PlannedPut {
 
 struct ImportPlan {
     std::vector<RecordPlacement> Records;
-    std::vector<PlannedPut> Puts;  // in order
+    std::vector<PlannedPut> Puts;  // in order; one update a number, with the last name given
     int FreeNumbers = 0;           // in the range, before the import
     int NeededNumbers = 0;
 
@@ -111,6 +111,9 @@ class CImportPlanner {
     std::vector<int> m_freeNumbers;
     std::size_t m_nextFree = 0;
     std::array<int, kUsageGroupCount> m_joining{};  // members each usage list gains
+    // For each number an update put is planned for, that put's place in Puts: a later update
+    // of the same number replaces it, so that Puts stays as long as the range, not the book.
+    std::unordered_map<int, std::size_t> m_updatePuts;
 };
 
 // The figures of the summary line, counted record by record.

@@ -2,9 +2,10 @@
 """Peak resident size of `vornex-cli import` on two large address books, beside the goal.
 
 Generates, in a temporary folder, an address-book CSV of 1,000,000 rows (about 20 MB) and a
-vCard file of about 467,000 cards (about 50 MB), then runs `vornex-cli import` on each twice
-under /usr/bin/time -v: once with --dry-run, once writing --out and --rejects. Each row gives
-its maximum resident size beside the goal: four times the file's size plus 40 MiB.
+vCard file of 467,000 cards (about 50 MB), then runs `vornex-cli import` on each three times
+under /usr/bin/time -v: with --dry-run, writing --out and --rejects, and writing them with
+--update (each repeat of a number then updates its entry). Each row gives its maximum
+resident size beside the goal: four times the file's size plus 40 MiB.
 
 Both books hold more records than the speed-dial table has numbers, as a real import into a
 range does: their numbers repeat (a repeat is skipped as a duplicate), and every tenth record
@@ -68,9 +69,10 @@ def main():
             write(path, records)
             size = os.path.getsize(path)
             goal = 4 * size + 40 * MIB
-            runs = [("dry-run", ["--dry-run"]),
-                    ("written", ["--out", os.path.join(folder, "out.csv"),
-                                 "--rejects", os.path.join(folder, "rejects.csv")])]
+            written = ["--out", os.path.join(folder, "out.csv"),
+                       "--rejects", os.path.join(folder, "rejects.csv")]
+            runs = [("dry-run", ["--dry-run"]), ("written", written),
+                    ("update", written + ["--update"])]
             for run, options in runs:
                 status, peak = peak_rss([cli, "import", "--from", path, "--into", "0000-9999"] +
                                         options)
