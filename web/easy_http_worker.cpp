@@ -9,12 +9,14 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <vector>
 
 #include "link/http_message.h"
 #include "web/easy_http_server.h"
 #include "web/http_response.h"
 #include "web/request_reader.h"
+#include "web/script_bundle.h"
 
 namespace {
 
@@ -254,6 +256,14 @@ void CEasyHttpWorker::AnswerRequest() {
             return;
         }
         SendAnswer(200, kKindHtml, &bytes, nullptr);
+    } else if (auto parts = ScriptBundleParts(m_target.filePath); !parts.empty()) {
+        // A page's scripts in one answer, made from their files as they are now.
+        std::optional<std::string> joined = ReadScriptBundle(config.szDocRoot, parts);
+        if (!joined) {
+            SendAnswer(404, 0, nullptr, nullptr);
+            return;
+        }
+        SendAnswer(200, ContentKindOfName(m_target.filePath), &*joined, nullptr);
     } else {
         std::string name = config.szDocRoot + m_target.filePath;
         if (path.empty() || path.back() == '\\') name += config.szIndexFile;

@@ -26,26 +26,33 @@
     select.appendChild(V.el('option', { value: String(p), text: pad4(first) + 'Å`' + pad4(first + PER_PAGE - 1) }));
   }
 
+  // One empty row: the number's cell and a field per item.
+  function emptyRow() {
+    var tr = V.el('tr', {}, [V.el('td', { className: 'num' })]);
+    for (var i = 0; i < ITEMS; i++) {
+      var input = V.el('input', { type: 'text', className: FIELD_CLASS[i], spellcheck: 'false' });
+      input.dataset.item = String(i);
+      if (i === 0 || i >= 3) input.setAttribute('inputmode', i === 0 ? 'tel' : 'numeric');
+      var td = V.el('td', {}, [input]);
+      if (i === 0 || i >= 3) td.className = 'mono';
+      tr.appendChild(td);
+    }
+    return tr;
+  }
+
   // The 50 rows are made with the first values: the page is not laid out twice before them.
+  // They are copies of one row, put into the table at once.
   function ensureRows() {
     if (rows.length) return;
+    var model = emptyRow();
+    var all = document.createDocumentFragment();
     for (var r = 0; r < PER_PAGE; r++) {
-      var tr = V.el('tr');
-      var numCell = V.el('td', { className: 'num' });
-      tr.appendChild(numCell);
-      var inputs = [];
-      for (var i = 0; i < ITEMS; i++) {
-        var input = V.el('input', { type: 'text', className: FIELD_CLASS[i], spellcheck: 'false' });
-        input.dataset.item = String(i);
-        if (i === 0 || i >= 3) input.setAttribute('inputmode', i === 0 ? 'tel' : 'numeric');
-        var td = V.el('td', {}, [input]);
-        if (i === 0 || i >= 3) td.className = 'mono';
-        tr.appendChild(td);
-        inputs.push(input);
-      }
-      tbody.appendChild(tr);
-      rows.push({ tr: tr, numCell: numCell, inputs: inputs, number: r, label: '' });
+      var tr = r ? model.cloneNode(true) : model;
+      all.appendChild(tr);
+      rows.push({ tr: tr, numCell: tr.cells[0], inputs: Array.prototype.slice.call(tr.getElementsByTagName('input')),
+        number: r, label: '' });
     }
+    tbody.appendChild(all);
   }
 
   function rowByNumber(number) {
@@ -271,7 +278,7 @@
       markDuplicates();
       var url = '16tansyuku_01m.html?' + current + (focus !== undefined && focus !== null ? '#' + pad4(focus) : '');
       if (how === 'push') history.pushState({ sub: current }, '', url);
-      else if (how === 'replace') history.replaceState({ sub: current }, '', url);
+      else if (how === 'replace' && !isShown(url)) history.replaceState({ sub: current }, '', url);
       if (focus !== undefined && focus !== null) focusNumber(focus);
       window.vornexTiming = {
         sub: current, bytes: script.bytes, requestMs: script.requestMs, arrivedMs: script.arrivedMs,
@@ -289,6 +296,11 @@
       form.classList.remove('loading');
       document.body.dataset.ready = 'true';
     });
+  }
+
+  // True when the address bar already shows `url` (a page address relative to this folder).
+  function isShown(url) {
+    return new URL(url, location.href).href === location.href;
   }
 
   function go(sub, focus) {
@@ -374,8 +386,11 @@
   var hash = /^#(\d{1,4})$/.exec(location.hash);
   var startFocus = hash ? Number(hash[1]) : null;
   if (!startSub || startSub > PAGES) startSub = startFocus !== null ? subOf(startFocus) : 1;
-  var submission = editor.takeSubmission();
+  // What this tab sent before the tool's answer brought it here is read once the values are
+  // drawn: the first use of the tab's storage can take the browser a while, and the request for
+  // the values need not wait for it.
   load(startSub, startFocus, 'replace').then(function (ok) {
+    var submission = editor.takeSubmission();
     if (ok) reportSubmission(submission);
   });
 })();

@@ -49,16 +49,39 @@
     return null;
   };
 
+  // A field's problem marks: the class, aria-invalid and the message as its tooltip. Only what
+  // differs is written, so a page of clean fields costs the browser no attribute changes.
+  function markProblem(input, message) {
+    var bad = message !== '';
+    if (input.classList.contains('bad') !== bad) input.classList.toggle('bad', bad);
+    if (bad) input.setAttribute('aria-invalid', 'true');
+    else if (input.hasAttribute('aria-invalid')) input.removeAttribute('aria-invalid');
+    if (input.title !== message) input.title = message;
+  }
+
   V.Editor.prototype.setValues = function (row, values) {
     row.inputs.forEach(function (input, i) {
       input.value = values[i] === undefined ? '' : values[i];
       input.dataset.orig = input.value;
-      input.classList.remove('changed', 'bad');
-      input.removeAttribute('aria-invalid');
-      input.title = '';
+      if (input.classList.contains('changed')) input.classList.remove('changed');
+      markProblem(input, '');
     });
-    row.tr.classList.remove('changed', 'bad');
+    if (row.tr.className) row.tr.classList.remove('changed', 'bad');
     if (this.options.afterRowChange) this.options.afterRowChange(row);
+  };
+
+  // The changed marks of a row's fields and of the row itself after `input` (or the whole row)
+  // was edited.
+  V.Editor.prototype.markRow = function (row, input) {
+    if (this.options.afterRowChange) this.options.afterRowChange(row, input);
+    var changed = false;
+    row.inputs.forEach(function (i) {
+      if (i.dataset.orig === undefined) return;
+      var differs = i.value !== i.dataset.orig;
+      if (i.classList.contains('changed') !== differs) i.classList.toggle('changed', differs);
+      changed = changed || differs;
+    });
+    row.tr.classList.toggle('changed', changed);
   };
 
   V.Editor.prototype.fieldEdited = function (input) {
@@ -102,10 +125,7 @@
       var found = self.options.checkRow(row);
       row.inputs.forEach(function (input) {
         var mine = found.filter(function (p) { return p.input === input; });
-        input.classList.toggle('bad', mine.length > 0);
-        if (mine.length) input.setAttribute('aria-invalid', 'true');
-        else input.removeAttribute('aria-invalid');
-        input.title = mine.map(function (p) { return p.message; }).join('\n');
+        markProblem(input, mine.map(function (p) { return p.message; }).join('\n'));
       });
       row.tr.classList.toggle('bad', found.length > 0);
       found.forEach(function (p) { problems.push({ row: row, input: p.input, message: p.message }); });
@@ -137,12 +157,18 @@
   V.Editor.prototype.trySubmit = function () {
     var self = this;
     if (this.submitting) return false;
+    // Every field cleaned up and marked once, row by row; the problems are looked for once
+    // afterwards, over the whole page.
+    var last = null;
     this.options.rows().forEach(function (row) {
+      if (!row.inputs.length || row.inputs[0].dataset.orig === undefined) return;
       row.inputs.forEach(function (input) {
         if (self.options.normalise) self.options.normalise(input);
-        self.fieldEdited(input);
       });
+      self.markRow(row, row.inputs[0]);
+      last = row.inputs[row.inputs.length - 1];
     });
+    if (last) this.describe(last);
     this.showAllProblems = true;
     var problems = this.refreshProblems();
     if (problems.length) {

@@ -7,12 +7,14 @@
   var V = {};
 
   // ---- Shift_JIS (CP932) ------------------------------------------------------------------
-  var doubleByteChars = null;
+  var doubleByteTable = null;
 
   // Every character a Shift_JIS page can send as two bytes, found by decoding each lead and
-  // trail byte pair with the browser's own decoder (the same tables its form encoder uses).
-  function doubleByteSet() {
-    if (doubleByteChars) return doubleByteChars;
+  // trail byte pair with the browser's own decoder (the same tables its form encoder uses). The
+  // answer is kept as one flag per UTF-16 code unit: reading a name's characters then costs a
+  // look-up each, and building the table takes no string per pair.
+  function doubleByteFlags() {
+    if (doubleByteTable) return doubleByteTable;
     var bytes = [];
     var lead, trail;
     for (lead = 0x81; lead <= 0xfc; lead++) {
@@ -23,11 +25,19 @@
       }
     }
     var text = new TextDecoder('shift_jis').decode(new Uint8Array(bytes));
-    doubleByteChars = new Set();
-    text.split('\n').forEach(function (c) {
-      if (c.length === 1 && c !== '\ufffd') doubleByteChars.add(c);
-    });
-    return doubleByteChars;
+    doubleByteTable = new Uint8Array(0x10000);
+    // Each pair ends at its line feed; a pair that decodes to exactly one character (not the
+    // replacement character) is one the page can send.
+    var start = 0;
+    for (var i = 0; i <= text.length; i++) {
+      if (i < text.length && text.charCodeAt(i) !== 0x0a) continue;
+      if (i - start === 1) {
+        var unit = text.charCodeAt(start);
+        if (unit !== 0xfffd) doubleByteTable[unit] = 1;
+      }
+      start = i + 1;
+    }
+    return doubleByteTable;
   }
 
   // Bytes of one character in Shift_JIS as the browser sends it: 1, 2, or 0 when the browser
@@ -38,7 +48,7 @@
     if (cp >= 0xff61 && cp <= 0xff9f) return 1; // half-width katakana
     if (cp === 0xa5 || cp === 0x203e) return 1; // yen sign and overline travel as 0x5C, 0x7E
     if (cp === 0x2212) return 2; // minus sign travels as the full-width hyphen-minus
-    return doubleByteSet().has(ch) ? 2 : 0;
+    return ch.length === 1 && doubleByteFlags()[cp] ? 2 : 0;
   };
 
   V.byteLength = function (text) {

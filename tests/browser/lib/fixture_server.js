@@ -15,6 +15,14 @@ const EXTENSION_POSITIONS = [
   ...Array.from({ length: 4 }, (_, i) => 601 + i),
 ];
 
+// The scripts each page runs, sent as one answer under one name, as the tool sends them.
+const SHARED = ['common/vornex_text.js', 'common/vornex_values.js', 'common/vornex_common.js'];
+const BUNDLES = {
+  'common/speed_dial_editor.js': [...SHARED, 'common/speed_dial_page.js', 'common/speed_dial_find.js'],
+  'common/extension_editor.js': [...SHARED, 'common/extension_page.js'],
+  'common/history_viewer.js': [...SHARED, 'common/history_page.js'],
+};
+
 function script(paging, values) {
   let text = '<!--\r\n';
   if (paging) {
@@ -115,6 +123,14 @@ class FixtureServer {
       if (/^16[^_]*_01m\.js$/.test(name)) bytes = this.speedDialScript(query);
       else if ((m = /^23[^_]*_0([123])m\.js$/.test(name) && /_0(\d)/.exec(name))) bytes = this.extensionScript(Number(m[1]));
       else if (/^24[^_]*_01m\.js$/.test(name)) bytes = this.historyScript(query);
+    } else if (Object.hasOwn(BUNDLES, name)) {
+      const files = BUNDLES[name].map((part) => path.join(this.docRoot, part));
+      if (files.every((f) => fs.existsSync(f))) {
+        bytes = Buffer.concat(files.flatMap((f) => {
+          const part = fs.readFileSync(f);
+          return part.length && part[part.length - 1] !== 0x0a ? [part, Buffer.from('\n')] : [part];
+        }));
+      }
     } else {
       const file = path.join(this.docRoot, shownName);
       if (!name.split('/').includes('..') && fs.existsSync(file) && fs.statSync(file).isFile()) bytes = fs.readFileSync(file);

@@ -194,6 +194,39 @@ TEST_F(EditorServer, ScriptsComeFromTheGeneratorAndPlainScriptsFromTheFolder) {
     EXPECT_FALSE(fs::exists(m_root / "hoshu" / "16tansyuku_01m.js"));
 }
 
+// A page's scripts come as one answer made of their files in order (a part without a final line
+// feed gets one), without the generator or the data lock; a bundle with a part missing is 404.
+TEST_F(EditorServer, APagesScriptsComeAsOneAnswerOfTheirFiles) {
+    fs::create_directories(m_root / "common");
+    const std::pair<const char*, const char*> parts[] = {
+        {"vornex_text.js", "var t=1;\n"},     {"vornex_values.js", "var v=2;"},
+        {"vornex_common.js", "var c=3;\n"},   {"speed_dial_page.js", "var p=4;\r\n"},
+        {"speed_dial_find.js", "var f=5;\n"}, {"extension_page.js", "var e=6;\n"},
+    };
+    for (const auto& [name, text] : parts) WriteFileBytes(m_root / "common" / name, text);
+    Start(RecordingHooks());
+    std::unique_lock held(m_dataLock);
+    std::string bundle = Get("/common/speed_dial_editor.js");
+    EXPECT_EQ(StatusLine(bundle), "HTTP/1.0 200 OK");
+    EXPECT_NE(bundle.find("Content-Type: text/javascript; charset=Shift_JIS\r\n"),
+              std::string::npos);
+    EXPECT_NE(bundle.find("\r\nX-Content-Type-Options: nosniff\r\n"), std::string::npos);
+    const std::string joined = "var t=1;\nvar v=2;\nvar c=3;\nvar p=4;\r\nvar f=5;\n";
+    EXPECT_EQ(AnswerBody(bundle), joined);
+    EXPECT_EQ(AnswerBody(Get("/common/extension_editor.js")),
+              "var t=1;\nvar v=2;\nvar c=3;\nvar e=6;\n");
+    std::string head = Get("/common/speed_dial_editor.js", "HEAD");
+    EXPECT_NE(head.find("Content-Length: " + std::to_string(joined.size()) + "\r\n"),
+              std::string::npos);
+    EXPECT_EQ(AnswerBody(head), "");
+    // history_page.js is not there.
+    EXPECT_EQ(StatusLine(Get("/common/history_viewer.js")), "HTTP/1.0 404 Not Found");
+    // The parts are still files of their own; the name with more after it is no bundle.
+    EXPECT_EQ(AnswerBody(Get("/common/vornex_values.js")), "var v=2;");
+    EXPECT_EQ(StatusLine(Get("/common/speed_dial_editor.js/")), "HTTP/1.0 404 Not Found");
+    EXPECT_TRUE(Produced().empty());
+}
+
 TEST_F(EditorServer, WithoutHooksScriptsAre404AndFormsAreNotDecoded) {
     Start({});
     EXPECT_EQ(StatusLine(Get("/hoshu/16tansyuku_01m.js?1")), "HTTP/1.0 404 Not Found");
