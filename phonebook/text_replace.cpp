@@ -2,7 +2,13 @@
 
 std::string ReplaceAll(std::string_view text, std::string_view from, std::string_view to) {
     std::string out;
-    out.reserve(text.size() + text.size() / 8);
+    AppendReplacingAll(out, text, from, to);
+    return out;
+}
+
+void AppendReplacingAll(std::string& out, std::string_view text, std::string_view from,
+                        std::string_view to) {
+    out.reserve(out.size() + text.size() + text.size() / 8);
     std::size_t pos = 0;
     while (!from.empty()) {
         std::size_t hit = text.find(from, pos);
@@ -12,5 +18,4 @@ std::string ReplaceAll(std::string_view text, std::string_view from, std::string
         pos = hit + from.size();
     }
     out.append(text, pos);
-    return out;
 }

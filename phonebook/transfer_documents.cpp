@@ -24,7 +24,7 @@ void ConvertElement(const CXmlDocument& document, std::string& file, int mode,
     file += kCrLf;
     std::optional<std::string> text = document.FirstElementText(element);
     if (text) {
-        file += ReplaceAll(*text, mode == 0 ? receivedLineEnd : "\n", kCrLf);
+        AppendReplacingAll(file, *text, mode == 0 ? receivedLineEnd : "\n", kCrLf);
         file += kCrLf;
     } else if (crLfWithoutElement) {
         file += kCrLf;

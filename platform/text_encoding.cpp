@@ -298,6 +298,65 @@ int CarriedByteAt(std::string_view utf8, std::size_t at) {
     return static_cast<int>(code - kCarrierBase);
 }
 
+// The end of the run of ASCII bytes that starts at `from`.
+std::size_t AsciiRunEnd(std::string_view text, std::size_t from) {
+    std::size_t end = from;
+    while (end < text.size() && static_cast<unsigned char>(text[end]) < 0x80) ++end;
+    return end;
+}
+
+// The CP932 code of each BMP character, asked of the converter once per character and kept
+// for the process: the state in the low byte, the code's length in the next, then its bytes.
+enum : std::uint32_t { kBmpUnknown = 0, kBmpConverts = 1, kBmpRefused = 2 };
+std::array<std::atomic<std::uint32_t>, 65536> g_bmpCp932{};
+
+std::uint32_t BmpWord(std::string_view character, unsigned codePoint) {
+    std::atomic<std::uint32_t>& known = g_bmpCp932[codePoint];
+    std::uint32_t word = known.load(std::memory_order_relaxed);
+    if (word != kBmpUnknown) return word;
+    thread_local CConverter toCp932("CP932", "UTF-8");
+    if (!toCp932.Usable()) return kBmpRefused;
+    std::string code;
+    if (!toCp932.Append(character, false, code) || code.empty() || code.size() > 2) {
+        word = kBmpRefused;
+    } else {
+        word = kBmpConverts | (static_cast<std::uint32_t>(code.size()) << 8);
+        for (std::size_t k = 0; k < code.size(); ++k) {
+            word |= static_cast<std::uint32_t>(static_cast<unsigned char>(code[k])) << (16 + 8 * k);
+        }
+    }
+    known.store(word, std::memory_order_relaxed);
+    return word;
+}
+
+// Appends the CP932 code of the well-formed two- or three-byte UTF-8 character at `at` and
+// gives its length; 0 (nothing appended) when no such character starts there or CP932 has
+// no code for it.
+std::size_t AppendBmpCharacterCp932(std::string_view utf8, std::size_t at, std::string& out) {
+    const auto lead = static_cast<unsigned char>(utf8[at]);
+    const std::size_t length = lead >= 0xC2 && lead <= 0xDF   ? 2
+                               : lead >= 0xE0 && lead <= 0xEF ? 3
+                                                              : 0;
+    if (length == 0 || at + length > utf8.size()) return 0;
+    unsigned codePoint = lead & (length == 2 ? 0x1Fu : 0x0Fu);
+    for (std::size_t k = 1; k < length; ++k) {
+        const auto next = static_cast<unsigned char>(utf8[at + k]);
+        if ((next & 0xC0) != 0x80) return 0;
+        codePoint = (codePoint << 6) | (next & 0x3Fu);
+    }
+    // Overlong forms and surrogates are left to the converter, which refuses them.
+    if ((length == 3 && codePoint < 0x800) || (codePoint >= 0xD800 && codePoint <= 0xDFFF)) {
+        return 0;
+    }
+    const std::uint32_t word = BmpWord(utf8.substr(at, length), codePoint);
+    if ((word & 0xFF) != kBmpConverts) return 0;
+    const auto bytes = static_cast<std::size_t>((word >> 8) & 0xFF);
+    for (std::size_t k = 0; k < bytes; ++k) {
+        out.push_back(static_cast<char>((word >> (16 + 8 * k)) & 0xFF));
+    }
+    return length;
+}
+
 }  // namespace
 
 std::string Cp932ToCarriedUtf8(std::string_view cp932) {
@@ -307,9 +366,10 @@ std::string Cp932ToCarriedUtf8(std::string_view cp932) {
     while (i < cp932.size()) {
         const auto byte = static_cast<unsigned char>(cp932[i]);
         if (byte < 0x80) {
-            // ASCII is the same in CP932 and UTF-8.
-            out.push_back(static_cast<char>(byte));
-            ++i;
+            // ASCII is the same in CP932 and UTF-8: a run of it is copied at once.
+            const std::size_t end = AsciiRunEnd(cp932, i);
+            out.append(cp932.data() + i, end - i);
+            i = end;
             continue;
         }
         std::size_t width = 1;
@@ -340,16 +400,16 @@ std::string Cp932ToCarriedUtf8(std::string_view cp932) {
 }
 
 std::string CarriedUtf8ToCp932(std::string_view utf8) {
-    thread_local CConverter toCp932("CP932", "UTF-8");
     std::string out;
     out.reserve(utf8.size());
     std::size_t i = 0;
     while (i < utf8.size()) {
         const auto byte = static_cast<unsigned char>(utf8[i]);
         if (byte < 0x80) {
-            // ASCII is the same in UTF-8 and CP932.
-            out.push_back(static_cast<char>(byte));
-            ++i;
+            // ASCII is the same in UTF-8 and CP932: a run of it is copied at once.
+            const std::size_t end = AsciiRunEnd(utf8, i);
+            out.append(utf8.data() + i, end - i);
+            i = end;
             continue;
         }
         const int carried = CarriedByteAt(utf8, i);
@@ -358,13 +418,19 @@ std::string CarriedUtf8ToCp932(std::string_view utf8) {
             i += 3;
             continue;
         }
-        // A run of other characters up to the next ASCII byte or carrier is converted in one
-        // go; a sequence that cannot be converted becomes '?' a byte at a time.
+        if (const std::size_t length = AppendBmpCharacterCp932(utf8, i, out); length > 0) {
+            i += length;
+            continue;
+        }
+        // Anything else (a character CP932 lacks, one beyond the BMP, broken UTF-8) up to the
+        // next ASCII byte or carrier is given to the converter, which makes each byte it cannot
+        // convert a '?'.
         std::size_t end = i + 1;
         while (end < utf8.size() && static_cast<unsigned char>(utf8[end]) >= 0x80 &&
                CarriedByteAt(utf8, end) < 0) {
             ++end;
         }
+        thread_local CConverter toCp932("CP932", "UTF-8");
         toCp932.Append(utf8.substr(i, end - i), true, out);
         i = end;
     }

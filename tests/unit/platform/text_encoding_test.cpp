@@ -79,6 +79,30 @@ TEST(TextEncoding, EveryCodeIsCarriedAsItsCharacterOrAsItsBytes) {
     EXPECT_EQ(failures, 0);
 }
 
+TEST(TextEncoding, CarriedTextOfEveryOtherCharacterConvertsAsTheConverterDoes) {
+    // Every BMP character outside the carriers, between ASCII: what CP932 holds becomes its
+    // code, the rest a '?' per byte, exactly as the lossy conversion of the whole text.
+    int failures = 0;
+    for (unsigned codePoint = 0x80; codePoint <= 0xFFFF; ++codePoint) {
+        if ((codePoint >= 0xD800 && codePoint <= 0xDFFF) ||
+            (codePoint >= 0xF780 && codePoint <= 0xF7FF)) {
+            continue;
+        }
+        std::string text = "a";
+        if (codePoint < 0x800) {
+            text += static_cast<char>(0xC0 | (codePoint >> 6));
+        } else {
+            text += static_cast<char>(0xE0 | (codePoint >> 12));
+            text += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
+        }
+        text += static_cast<char>(0x80 | (codePoint & 0x3F));
+        text += "\xE5z";  // and a lead byte cut short
+        if (CarriedUtf8ToCp932(text) == Utf8ToCp932Lossy(text)) continue;
+        if (++failures <= 5) ADD_FAILURE() << "U+" << std::hex << codePoint;
+    }
+    EXPECT_EQ(failures, 0);
+}
+
 TEST(TextEncoding, LeadByteRanges) {
     struct Case {
         unsigned char byte;
