@@ -18,6 +18,12 @@
   var current = 0; // sub-page shown, 1..200; 0 before the first load
   var loading = false;
 
+  // Until the first values are drawn, the page's body below its title bar is not laid out: the
+  // browser would otherwise lay out and paint the toolbar and an empty table once before the rows,
+  // and do it all again with them.
+  var firstDraw = document.documentElement.classList;
+  firstDraw.add('vx-first-draw');
+
   function pad4(n) { return String(n).padStart(4, '0'); }
   function subOf(number) { return Math.floor(number / PER_PAGE) + 1; }
 
@@ -269,6 +275,7 @@
       var entries = entriesOf(script, sub);
       current = entries.length ? subOf(entries[0].number) : sub;
       render(entries);
+      firstDraw.remove('vx-first-draw');
       editor.showAllProblems = false;
       if (editor.refreshProblems().length) {
         editor.showAllProblems = true;
@@ -293,6 +300,7 @@
       return false;
     }).finally(function () {
       loading = false;
+      firstDraw.remove('vx-first-draw');
       form.classList.remove('loading');
       document.body.dataset.ready = 'true';
     });
