@@ -225,11 +225,13 @@ int RunImport(const ContactArguments& parsed, std::ostream& out, CConsoleUiPort&
     if (!in.empty() && !LoadNamedPhoneBook(in, kLocalFileSpeedDial, ui)) {
         return kImportNothingDone;
     }
-    const ContactImport import =
-        PlanContactImportFile(ValueOf(parsed, "--from"), encoding, options);
-    for (const std::string& line : ContactImportReport(import)) out << line << '\n';
+    // Each record's line is printed as it is planned: a large book is never held whole.
+    const StreamedContactImport streamed =
+        StreamContactImportFile(ValueOf(parsed, "--from"), encoding, options,
+                                [&out](const std::string& line) { out << line << '\n'; });
+    const ContactImport& import = streamed.Import;
     out.flush();
-    if (import.Read.Error.empty() && !import.Read.Book.Contacts.empty()) {
+    if (import.Read.Error.empty() && streamed.Contacts > 0) {
         // The encoding used, so that a wrong guess can be told and given with --encoding.
         std::string read = ValueOf(parsed, "--from") + ": read as " +
                            std::string(CharsetName(import.Read.Charset));
@@ -240,7 +242,7 @@ int RunImport(const ContactArguments& parsed, std::ostream& out, CConsoleUiPort&
         ui.Note(import.Error);
         return kImportNothingDone;
     }
-    ui.Note(ContactImportSummary(import.Plan) +
+    ui.Note(ContactImportSummary(streamed.Tally) +
             (parsed.DryRun ? " (dry run: nothing written)" : ""));
     if (!parsed.DryRun) {
         if (!ApplyContactImport(import.Plan)) {
@@ -252,13 +254,13 @@ int RunImport(const ContactArguments& parsed, std::ostream& out, CConsoleUiPort&
             return kImportNothingDone;
         }
         if (std::string rejects = ValueOf(parsed, "--rejects"); !rejects.empty()) {
-            if (!WriteWholeFile(rejects, ImportRejectsCsv(import.Read.Book, import.Plan))) {
+            if (!WriteWholeFile(rejects, StreamedImportRejectsCsv(streamed))) {
                 ui.Note("the refused records could not be written to " + rejects);
                 return kImportSomeRefused;
             }
         }
     }
-    return import.Plan.RefusedRecords() == 0 ? kImportDone : kImportSomeRefused;
+    return streamed.Tally.Refused == 0 ? kImportDone : kImportSomeRefused;
 }
 
 int RunExport(const ContactArguments& parsed, CConsoleUiPort& ui) {

@@ -25,7 +25,16 @@ AddressBookRead ReadAddressBook(std::string_view bytes, const std::filesystem::p
         return read;
     }
     read.Format = AddressBookFormatOf(name, text.Utf8);
-    read.Book = read.Format == AddressBookFormat::VCard ? ReadVCards(text.Utf8, text.Charset)
-                                                        : ReadCsvAddressBook(text.Utf8);
+    AddressBook& book = read.Book;
+    ReadAddressBookTextEach(text.Utf8, read.Format, text.Charset, book.Columns, KeepIn(book));
     return read;
+}
+
+void ReadAddressBookTextEach(std::string_view utf8, AddressBookFormat format, TextCharset charset,
+                             std::vector<std::string>& columns, const ContactSink& take) {
+    if (format == AddressBookFormat::VCard) {
+        ReadVCardsEach(utf8, charset, take);
+    } else {
+        ReadCsvAddressBookEach(utf8, columns, take);
+    }
 }

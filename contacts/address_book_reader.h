@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "contacts/contact.h"
 #include "platform/text_encoding.h"
@@ -28,3 +29,9 @@ AddressBookFormat AddressBookFormatOf(const std::filesystem::path& name, std::st
 // detected encoding.
 AddressBookRead ReadAddressBook(std::string_view bytes, const std::filesystem::path& name,
                                 std::optional<TextCharset> forced = std::nullopt);
+
+// The contacts of a decoded text (address_book_text.h) handed to `take` one at a time, so that a
+// large book is read without holding them all; `columns` gets a CSV book's column line before
+// the first contact. `charset` is what the file was written in.
+void ReadAddressBookTextEach(std::string_view utf8, AddressBookFormat format, TextCharset charset,
+                             std::vector<std::string>& columns, const ContactSink& take);

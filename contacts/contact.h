@@ -2,7 +2,9 @@
 // reading as the book wrote it, every phone number with its kind.
 #pragma once
 
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 enum class PhoneKind { Other, Work, Home, Mobile, Fax };
@@ -36,3 +38,15 @@ struct AddressBook {
     std::vector<std::string> Columns;  // empty for vCard
     std::vector<int> SourceLines;      // for each contact, the file's line (from 1) it begins on
 };
+
+// Takes a reader's contacts one at a time, in the source's order, with the file's line (from 1)
+// each begins on, so that a large book is read without holding every contact. May move from it.
+using ContactSink = std::function<void(Contact& contact, int sourceLine)>;
+
+// A sink that keeps every contact, with its line, in `book`.
+inline ContactSink KeepIn(AddressBook& book) {
+    return [&book](Contact& contact, int sourceLine) {
+        book.Contacts.push_back(std::move(contact));
+        book.SourceLines.push_back(sourceLine);
+    };
+}

@@ -5,12 +5,15 @@
 //   for (const std::string& line : ContactImportReport(import)) ...;   // UTF-8
 //   if (import.Error.empty() && import.Plan.Shortfall() == 0) ApplyContactImport(import.Plan);
 //
+// vornex-cli streams a large file instead (StreamContactImportFile below).
 // The desktop reads first and plans once the range is chosen:
 //   ContactImport import = ReadContactImportFile(path, std::nullopt);
 //   if (import.Problem == ImportProblem::None) PlanReadContactImport(import, options);
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -52,5 +55,36 @@ void PlanReadContactImport(ContactImport& import, const ContactImportOptions& op
 // One line a source record, "N NAME: what happened", N counting from 1.
 std::vector<std::string> ContactImportReport(const ContactImport& import);
 
+// The line of ContactImportReport for the record at `ordinal` (from 1).
+std::string ContactImportReportLine(std::size_t ordinal, const RecordPlacement& record);
+
 // "3 imported, 1 updated, 2 skipped, 1 refused".
 std::string ContactImportSummary(const ImportPlan& plan);
+std::string ContactImportSummary(const ImportTally& tally);
+
+// A record the streamed import refused, found again by its place when the rejects are written.
+struct RefusedRecord {
+    std::size_t Index = 0;  // among the file's records, from 0
+    int FullUsage = 0;      // the usage whose list was full; 0 when the mapping refused it
+};
+
+// An import planned while its file is read, one record at a time (vornex-cli import): what
+// ContactImport holds without the contacts and the plan's records, so that a book of a million
+// records is imported in a few times the file's size.
+struct StreamedContactImport {
+    ContactImport Import;  // Read without contacts (Book.Columns only); Plan without Records
+    std::string Text;      // the file's text in UTF-8, read again for the rejects file
+    std::size_t Contacts = 0;
+    ImportTally Tally;
+    std::vector<RefusedRecord> Refused;  // in the file's order
+    ContactImportOptions Options;
+};
+
+// Reads and plans the file as PlanContactImportFile does; each record's report line
+// (ContactImportReportLine) goes to `report` as soon as it is planned. Nothing is stored.
+StreamedContactImport StreamContactImportFile(
+    const std::filesystem::path& path, std::optional<TextCharset> encoding,
+    const ContactImportOptions& options, const std::function<void(const std::string&)>& report);
+
+// The rejects file (import_rejects.h) of a streamed import: its refused records read again.
+std::string StreamedImportRejectsCsv(const StreamedContactImport& streamed);

@@ -10,7 +10,6 @@
 #include "phonebook/field_rules.h"
 #include "phonebook/fixed_field.h"
 #include "phonebook/speed_dial.h"
-#include "phonebook/usage_group_list.h"
 
 namespace {
 
@@ -120,85 +119,113 @@ int FreeImportNumbers(const PhoneBookBank& bank, SpeedDialRange range) {
 
 ImportPlan PlanContactImport(const PhoneBookBank& bank, const std::vector<Contact>& contacts,
                              const ContactImportOptions& options) {
-    ImportPlan plan;
-    std::unordered_map<std::string, int> holders;  // duplicate key -> the lowest number
-    std::vector<int> freeNumbers;
+    CImportPlanner planner(bank, options);
+    std::vector<RecordPlacement> records;
+    records.reserve(contacts.size());
+    for (const Contact& contact : contacts) records.push_back(planner.Place(contact));
+    ImportPlan plan = std::move(planner.Plan());
+    plan.Records = std::move(records);
+    return plan;
+}
+
+CImportPlanner::CImportPlanner(const PhoneBookBank& bank, const ContactImportOptions& options)
+    : m_options(options) {
     for (int number = 0; number < kSpeedDialCount; ++number) {
         const SpeedDialEntry& entry = bank.SpeedDial[number];
         if (FreeForImport(entry)) {
             if (number >= options.Into.First && number <= options.Into.Last) {
-                freeNumbers.push_back(number);
+                m_freeNumbers.push_back(number);
             }
             continue;
         }
-        holders.emplace(DuplicateKey(UnpackPhoneNumber(entry.PhoneNumber), FieldText(entry.Usage)),
-                        number);
+        m_holders.emplace(
+            DuplicateKey(UnpackPhoneNumber(entry.PhoneNumber), FieldText(entry.Usage)), number);
     }
-    plan.FreeNumbers = static_cast<int>(freeNumbers.size());
+    m_plan.FreeNumbers = static_cast<int>(m_freeNumbers.size());
+}
 
-    // Members each usage list gains from this import.
-    std::array<int, kLastGroupUsage - kFirstGroupUsage + 1> joining{};
-    std::size_t nextFree = 0;
-    for (const Contact& contact : contacts) {
-        RecordPlacement& record = plan.Records.emplace_back();
-        record.Name = ContactName(contact);
-        ContactEntries mapped = MapContact(contact, options.Entry);
-        record.Notes = std::move(mapped.Notes);
-        record.Refusal = std::move(mapped.Refusal);
-        record.Why = std::move(mapped.Why);
-        record.Phone = record.Why.Number;
-        if (record.Phone.empty() && !mapped.Entries.empty()) {
-            record.Phone = FieldText(mapped.Entries.front().PhoneNumber);
-        }
-        // What this record takes, given back when it ends up refused.
-        const std::size_t firstFree = nextFree;
-        const int needed = plan.NeededNumbers;
-        const auto joined = joining;
-        std::vector<std::string> keys;
-        std::vector<PlannedPut> puts;
-        for (const ExchangeRecord& entry : mapped.Entries) {
-            const std::string phone(FieldText(entry.PhoneNumber));
-            std::string key = DuplicateKey(phone, FieldText(entry.Usage));
-            if (auto holder = holders.find(key); holder != holders.end()) {
-                if (options.Update) {
-                    puts.push_back({holder->second, entry, true});
-                    record.Entries.push_back({EntryOutcome::Updated, holder->second, phone});
-                } else {
-                    record.Entries.push_back({EntryOutcome::Duplicate, holder->second, phone});
-                }
-                continue;
+RecordPlacement CImportPlanner::Place(const Contact& contact) {
+    RecordPlacement record;
+    record.Name = ContactName(contact);
+    ContactEntries mapped = MapContact(contact, m_options.Entry);
+    record.Notes = std::move(mapped.Notes);
+    record.Refusal = std::move(mapped.Refusal);
+    record.Why = std::move(mapped.Why);
+    record.Phone = record.Why.Number;
+    if (record.Phone.empty() && !mapped.Entries.empty()) {
+        record.Phone = FieldText(mapped.Entries.front().PhoneNumber);
+    }
+    // What this record takes, given back when it ends up refused.
+    const std::size_t firstFree = m_nextFree;
+    const int needed = m_plan.NeededNumbers;
+    const auto joined = m_joining;
+    std::vector<std::string> keys;
+    std::vector<PlannedPut> puts;
+    for (const ExchangeRecord& entry : mapped.Entries) {
+        const std::string phone(FieldText(entry.PhoneNumber));
+        std::string key = DuplicateKey(phone, FieldText(entry.Usage));
+        if (auto holder = m_holders.find(key); holder != m_holders.end()) {
+            if (m_options.Update) {
+                puts.push_back({holder->second, entry, true});
+                record.Entries.push_back({EntryOutcome::Updated, holder->second, phone});
+            } else {
+                record.Entries.push_back({EntryOutcome::Duplicate, holder->second, phone});
             }
-            const int usage = UsageValue(FieldText(entry.Usage));
-            if (usage >= kFirstGroupUsage && usage <= kLastGroupUsage) {
-                const int list = usage - kFirstGroupUsage;
-                if (UsageGroupList[list].Count + joining[list] >= kUsageGroupMembers) {
-                    record.Why = {RefusalKind::UsageListFull, {}, {}, usage, {}};
-                    record.Refusal = RefusalText(record.Why);
-                    break;
-                }
-                ++joining[list];
-            }
-            ++plan.NeededNumbers;
-            if (nextFree >= freeNumbers.size()) {
-                record.Entries.push_back({EntryOutcome::NoFreeNumber, -1, phone});
-                continue;
-            }
-            const int number = freeNumbers[nextFree++];
-            holders.emplace(key, number);
-            keys.push_back(std::move(key));
-            puts.push_back({number, entry, false});
-            record.Entries.push_back({EntryOutcome::Imported, number, phone});
-        }
-        if (record.Refused()) {
-            nextFree = firstFree;
-            plan.NeededNumbers = needed;
-            joining = joined;
-            for (const std::string& key : keys) holders.erase(key);
             continue;
         }
-        plan.Puts.insert(plan.Puts.end(), puts.begin(), puts.end());
+        const int usage = UsageValue(FieldText(entry.Usage));
+        if (usage >= kFirstGroupUsage && usage <= kLastGroupUsage) {
+            const int list = usage - kFirstGroupUsage;
+            if (UsageGroupList[list].Count + m_joining[list] >= kUsageGroupMembers) {
+                record.Why = {RefusalKind::UsageListFull, {}, {}, usage, {}};
+                record.Refusal = RefusalText(record.Why);
+                break;
+            }
+            ++m_joining[list];
+        }
+        ++m_plan.NeededNumbers;
+        if (m_nextFree >= m_freeNumbers.size()) {
+            record.Entries.push_back({EntryOutcome::NoFreeNumber, -1, phone});
+            continue;
+        }
+        const int number = m_freeNumbers[m_nextFree++];
+        m_holders.emplace(key, number);
+        keys.push_back(std::move(key));
+        puts.push_back({number, entry, false});
+        record.Entries.push_back({EntryOutcome::Imported, number, phone});
     }
-    return plan;
+    if (record.Refused()) {
+        m_nextFree = firstFree;
+        m_plan.NeededNumbers = needed;
+        m_joining = joined;
+        for (const std::string& key : keys) m_holders.erase(key);
+        return record;
+    }
+    for (PlannedPut& put : puts) {
+        if (put.Update) {
+            // An update takes only the name and reading, and nothing else puts to a number
+            // once it is held: the last update of a number is the one that counts.
+            const auto [place, first] = m_updatePuts.emplace(put.Number, m_plan.Puts.size());
+            if (!first) {
+                m_plan.Puts[place->second] = std::move(put);
+                continue;
+            }
+        }
+        m_plan.Puts.push_back(std::move(put));
+    }
+    return record;
+}
+
+void ImportTally::Add(const RecordPlacement& record) {
+    if (record.Refused()) {
+        ++Refused;
+        return;
+    }
+    for (const EntryPlacement& entry : record.Entries) {
+        Imported += entry.Outcome == EntryOutcome::Imported;
+        Updated += entry.Outcome == EntryOutcome::Updated;
+        Skipped += entry.Outcome == EntryOutcome::Duplicate;
+    }
 }
 
 bool ApplyContactImport(const ImportPlan& plan) {

@@ -8,15 +8,18 @@
 //   if (plan.Shortfall() == 0) ApplyContactImport(plan);   // then ResetWorkingBanks, save
 #pragma once
 
+#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "contacts/contact.h"
 #include "contacts/contact_entry.h"
 #include "phonebook/phone_book_bank.h"
+#include "phonebook/usage_group_list.h"
 
 struct SpeedDialRange {
     int First = 0;
@@ -73,7 +76,7 @@ struct PlannedPut {
 
 struct ImportPlan {
     std::vector<RecordPlacement> Records;
-    std::vector<PlannedPut> Puts;  // in order
+    std::vector<PlannedPut> Puts;  // in order; one update a number, with the last name given
     int FreeNumbers = 0;           // in the range, before the import
     int NeededNumbers = 0;
 
@@ -88,6 +91,40 @@ int FreeImportNumbers(const PhoneBookBank& bank, SpeedDialRange range);
 // What an import would do to the bank's speed-dial table; nothing is changed.
 ImportPlan PlanContactImport(const PhoneBookBank& bank, const std::vector<Contact>& contacts,
                              const ContactImportOptions& options);
+
+// PlanContactImport one contact at a time, so that a large book is planned as it is read: each
+// contact takes what is left after those before it (free numbers, usage-list places), as a plan
+// of all of them would give it.
+class CImportPlanner {
+  public:
+    CImportPlanner(const PhoneBookBank& bank, const ContactImportOptions& options);
+
+    // The contact's record; its puts join Plan().Puts.
+    RecordPlacement Place(const Contact& contact);
+    // The puts and figures so far; Records is the caller's to keep or not.
+    ImportPlan& Plan() { return m_plan; }
+
+  private:
+    ContactImportOptions m_options;
+    ImportPlan m_plan;
+    std::unordered_map<std::string, int> m_holders;  // duplicate key -> the lowest number
+    std::vector<int> m_freeNumbers;
+    std::size_t m_nextFree = 0;
+    std::array<int, kUsageGroupCount> m_joining{};  // members each usage list gains
+    // For each number an update put is planned for, that put's place in Puts: a later update
+    // of the same number replaces it, so that Puts stays as long as the range, not the book.
+    std::unordered_map<int, std::size_t> m_updatePuts;
+};
+
+// The figures of the summary line, counted record by record.
+struct ImportTally {
+    int Imported = 0;  // entries
+    int Updated = 0;
+    int Skipped = 0;
+    int Refused = 0;  // records
+
+    void Add(const RecordPlacement& record);
+};
 
 // Stores the plan's entries into CommittedBank with PutSpeedDial. False when a put failed.
 bool ApplyContactImport(const ImportPlan& plan);

@@ -196,7 +196,7 @@ std::vector<std::optional<Column>> ColumnsOf(const CsvRow& titles) {
     return columns;
 }
 
-Contact ContactOf(const CsvRow& row, const std::vector<std::optional<Column>>& columns) {
+Contact ContactOf(CsvRow& row, const std::vector<std::optional<Column>>& columns) {
     Contact contact;
     for (std::size_t i = 0; i < columns.size() && i < row.size(); ++i) {
         if (!columns[i]) continue;
@@ -238,7 +238,7 @@ Contact ContactOf(const CsvRow& row, const std::vector<std::optional<Column>>& c
                 break;
         }
     }
-    contact.SourceFields = row;
+    contact.SourceFields = std::move(row);
     return contact;
 }
 
@@ -264,14 +264,22 @@ bool HasAddressBookColumns(const std::vector<std::string>& titles) {
 
 AddressBook ReadCsvAddressBook(std::string_view utf8) {
     AddressBook book;
-    std::vector<int> lines;
-    std::vector<CsvRow> rows = ReadCsvRows(utf8, &lines);
-    if (rows.empty()) return book;
-    book.Columns = rows[0];
-    const std::vector<std::optional<Column>> columns = ColumnsOf(rows[0]);
-    for (std::size_t i = 1; i < rows.size(); ++i) {
-        book.Contacts.push_back(ContactOf(rows[i], columns));
-        book.SourceLines.push_back(lines[i]);
-    }
+    ReadCsvAddressBookEach(utf8, book.Columns, KeepIn(book));
     return book;
+}
+
+void ReadCsvAddressBookEach(std::string_view utf8, std::vector<std::string>& columns,
+                            const ContactSink& take) {
+    bool first = true;
+    std::vector<std::optional<Column>> roles;
+    ReadCsvRowsEach(utf8, [&](CsvRow& row, int line) {
+        if (first) {
+            first = false;
+            roles = ColumnsOf(row);
+            columns = std::move(row);
+            return;
+        }
+        Contact contact = ContactOf(row, roles);
+        take(contact, line);
+    });
 }

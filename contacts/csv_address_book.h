@@ -14,6 +14,11 @@
 // gives contacts without names or numbers, which the mapping refuses.
 AddressBook ReadCsvAddressBook(std::string_view utf8);
 
+// The same contacts handed to `take` one at a time; `columns` holds the column line before the
+// first is.
+void ReadCsvAddressBookEach(std::string_view utf8, std::vector<std::string>& columns,
+                            const ContactSink& take);
+
 // True for the characters a spreadsheet opens a field with as a formula (= + - @) or takes as a
 // control (TAB, CR): a rejects file writes such a field after a "'", and a CSV field of "'" and
 // one of them is read without the "'".

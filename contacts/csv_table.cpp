@@ -8,16 +8,22 @@ bool RowIsEmpty(const CsvRow& row) { return row.size() == 1 && row[0].empty(); }
 
 std::vector<CsvRow> ReadCsvRows(std::string_view text, std::vector<int>* startLines) {
     std::vector<CsvRow> rows;
+    ReadCsvRowsEach(text, [&](CsvRow& row, int line) {
+        rows.push_back(std::move(row));
+        if (startLines) startLines->push_back(line);
+    });
+    return rows;
+}
+
+void ReadCsvRowsEach(std::string_view text,
+                     const std::function<void(CsvRow& row, int line)>& take) {
     CsvRow row(1);
     bool quoted = false;
     bool fieldWasQuoted = false;
     int line = 1;
     int rowLine = 1;
     auto endRow = [&] {
-        if (!RowIsEmpty(row) || fieldWasQuoted) {
-            rows.push_back(std::move(row));
-            if (startLines) startLines->push_back(rowLine);
-        }
+        if (!RowIsEmpty(row) || fieldWasQuoted) take(row, rowLine);
         row.assign(1, std::string());
         fieldWasQuoted = false;
     };
@@ -48,7 +54,6 @@ std::vector<CsvRow> ReadCsvRows(std::string_view text, std::vector<int>* startLi
         }
     }
     endRow();
-    return rows;
 }
 
 std::string CsvLine(const CsvRow& fields) {

@@ -18,21 +18,27 @@ std::string SpreadsheetSafe(const std::string& field) {
 }  // namespace
 
 std::string ImportRejectsCsv(const AddressBook& book, const ImportPlan& plan) {
-    const bool ownColumns = !book.Columns.empty();
-    CsvRow columns = ownColumns
-                         ? book.Columns
-                         : CsvRow(std::begin(kExportCsvColumns), std::end(kExportCsvColumns));
-    const std::size_t width = columns.size();
-    columns.push_back("理由");
-    std::string text = "\xEF\xBB\xBF" + CsvLine(columns);
-    for (std::size_t i = 0; i < plan.Records.size() && i < book.Contacts.size(); ++i) {
-        if (!plan.Records[i].Refused()) continue;
-        const Contact& contact = book.Contacts[i];
+    return ImportRejectsCsv(book.Columns, [&](const RejectedRecordSink& take) {
+        for (std::size_t i = 0; i < plan.Records.size() && i < book.Contacts.size(); ++i) {
+            if (plan.Records[i].Refused()) take(book.Contacts[i], plan.Records[i].Refusal);
+        }
+    });
+}
+
+std::string ImportRejectsCsv(const std::vector<std::string>& columns,
+                             const std::function<void(const RejectedRecordSink&)>& each) {
+    const bool ownColumns = !columns.empty();
+    CsvRow titles =
+        ownColumns ? columns : CsvRow(std::begin(kExportCsvColumns), std::end(kExportCsvColumns));
+    const std::size_t width = titles.size();
+    titles.push_back("理由");
+    std::string text = "\xEF\xBB\xBF" + CsvLine(titles);
+    each([&](const Contact& contact, const std::string& refusal) {
         CsvRow row = ownColumns ? contact.SourceFields : ExportCsvFields(contact);
         row.resize(width);
-        row.push_back(plan.Records[i].Refusal);
+        row.push_back(refusal);
         for (std::string& field : row) field = SpreadsheetSafe(field);
         text += CsvLine(row);
-    }
+    });
     return text;
 }

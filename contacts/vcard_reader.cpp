@@ -1,6 +1,7 @@
 #include "contacts/vcard_reader.h"
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -11,27 +12,23 @@
 
 namespace {
 
-struct TextLine {
-    std::string_view Text;
-    int Number;  // from 1
-};
-
-// The physical lines of the text, without their CR LF, LF or CR.
-std::vector<TextLine> PhysicalLines(std::string_view text) {
-    std::vector<TextLine> lines;
+// Calls `take` with each physical line of the text (without its CR LF, LF or CR) and its
+// number from 1.
+template <typename Take>
+void EachPhysicalLine(std::string_view text, Take take) {
     std::size_t start = 0;
+    int number = 0;
     while (start < text.size()) {
-        const int number = static_cast<int>(lines.size()) + 1;
+        ++number;
         const std::size_t end = text.find_first_of("\r\n", start);
         if (end == std::string_view::npos) {
-            lines.push_back({text.substr(start), number});
+            take(text.substr(start), number);
             break;
         }
-        lines.push_back({text.substr(start, end - start), number});
+        take(text.substr(start, end - start), number);
         start = end + 1;
         if (text[end] == '\r' && start < text.size() && text[start] == '\n') ++start;
     }
-    return lines;
 }
 
 struct LogicalLine {
@@ -41,11 +38,12 @@ struct LogicalLine {
 
 bool IsEndLine(std::string_view line) { return AsciiUpper(Trimmed(line)) == "END:VCARD"; }
 
-// Logical lines: a line beginning with a blank or a tab continues the one before (the blank
-// dropped), and a quoted-printable value ending in "=" continues on the next line (soft break),
-// unless that line ends the card: a writer that broke its last value there lost nothing after it.
-std::vector<LogicalLine> LogicalLines(std::string_view text) {
-    std::vector<LogicalLine> lines;
+// Calls `take` with each logical line, in order, as soon as it is whole: a line beginning with a
+// blank or a tab continues the one before (the blank dropped), and a quoted-printable value
+// ending in "=" continues on the next line (soft break), unless that line ends the card: a
+// writer that broke its last value there lost nothing after it.
+void EachLogicalLine(std::string_view text, const std::function<void(const LogicalLine&)>& take) {
+    LogicalLine current{{}, 0};  // Number 0: no line yet
     // Of the current logical line: whether its colon was met, how far it was looked for, and
     // whether the part before it names the quoted-printable encoding. Each byte is looked at
     // once, however many pieces the line is folded into.
@@ -53,33 +51,33 @@ std::vector<LogicalLine> LogicalLines(std::string_view text) {
     std::size_t scanned = 0;
     bool quotedPrintable = false;
     bool softBreak = false;
-    for (const TextLine& physical : PhysicalLines(text)) {
-        const std::string_view line = physical.Text;
-        if (softBreak) lines.back().Text.pop_back();  // the "=" of the soft break
+    EachPhysicalLine(text, [&](std::string_view line, int number) {
+        if (softBreak) current.Text.pop_back();  // the "=" of the soft break
         if (softBreak && !IsEndLine(line)) {
-            lines.back().Text.append(line);
-        } else if (!softBreak && !lines.empty() && !line.empty() &&
+            current.Text.append(line);
+        } else if (!softBreak && current.Number > 0 && !line.empty() &&
                    (line[0] == ' ' || line[0] == '\t')) {
-            lines.back().Text.append(line.substr(1));
+            current.Text.append(line.substr(1));
         } else {
-            lines.push_back({std::string(line), physical.Number});
+            if (current.Number > 0) take(current);
+            current.Text.assign(line);
+            current.Number = number;
             headSeen = false;
             scanned = 0;
             quotedPrintable = false;
         }
-        const std::string& current = lines.back().Text;
         if (!headSeen) {
-            const std::size_t colon = current.find(':', scanned);
-            scanned = colon == std::string::npos ? current.size() : colon;
+            const std::size_t colon = current.Text.find(':', scanned);
+            scanned = colon == std::string::npos ? current.Text.size() : colon;
             if (colon != std::string::npos) {
                 headSeen = true;
-                quotedPrintable = AsciiUpper(std::string_view(current).substr(0, colon))
+                quotedPrintable = AsciiUpper(std::string_view(current.Text).substr(0, colon))
                                       .find("QUOTED-PRINTABLE") != std::string::npos;
             }
         }
-        softBreak = quotedPrintable && !current.empty() && current.back() == '=';
-    }
-    return lines;
+        softBreak = quotedPrintable && !current.Text.empty() && current.Text.back() == '=';
+    });
+    if (current.Number > 0) take(current);
 }
 
 struct Property {
@@ -361,6 +359,11 @@ void SetReadings(const CardReadings& readings, Contact& contact) {
 
 AddressBook ReadVCards(std::string_view utf8, TextCharset fileCharset) {
     AddressBook book;
+    ReadVCardsEach(utf8, fileCharset, KeepIn(book));
+    return book;
+}
+
+void ReadVCardsEach(std::string_view utf8, TextCharset fileCharset, const ContactSink& take) {
     int depth = 0;  // cards inside a card (AGENT) are passed over
     Contact contact;
     CardReadings readings;
@@ -369,8 +372,7 @@ AddressBook ReadVCards(std::string_view utf8, TextCharset fileCharset) {
     auto endCard = [&] {
         SetReadings(readings, contact);
         PreferredFirst(readings.phoneRanks, contact);
-        book.Contacts.push_back(std::move(contact));
-        book.SourceLines.push_back(cardLine);
+        take(contact, cardLine);
         contact = Contact{};
     };
     auto unclosed = [&] {
@@ -379,9 +381,9 @@ AddressBook ReadVCards(std::string_view utf8, TextCharset fileCharset) {
         endCard();
         depth = 0;
     };
-    for (const LogicalLine& line : LogicalLines(utf8)) {
+    EachLogicalLine(utf8, [&](const LogicalLine& line) {
         Property property;
-        if (!ParseProperty(line.Text, property)) continue;
+        if (!ParseProperty(line.Text, property)) return;
         const std::string value = AsciiUpper(Trimmed(property.Value));
         const bool agent = afterAgent;
         afterAgent = property.Name == "AGENT";
@@ -399,7 +401,6 @@ AddressBook ReadVCards(std::string_view utf8, TextCharset fileCharset) {
         } else if (depth == 1) {
             AddProperty(property, fileCharset, contact, readings);
         }
-    }
+    });
     if (depth > 0) unclosed();
-    return book;
 }

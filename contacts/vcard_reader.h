@@ -14,3 +14,6 @@
 // Never fails: lines outside a card and malformed lines are passed over; a card without its end
 // or with a name or number that is not valid text in its charset comes with its Problem.
 AddressBook ReadVCards(std::string_view utf8, TextCharset fileCharset);
+
+// The same contacts handed to `take` one at a time, each as soon as its card is read.
+void ReadVCardsEach(std::string_view utf8, TextCharset fileCharset, const ContactSink& take);

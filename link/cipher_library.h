@@ -12,6 +12,7 @@
 
 #include "link/cipher.h"
 #include "link/kvx_cipher.h"
+#include "platform/shared_library.h"
 #include "platform/ui_port.h"
 
 // The setting that names the library (a path, or a name the dynamic loader finds).
@@ -34,7 +35,7 @@ class CCipherLibrary : public CCipher {
   private:
     CCipherLibrary() = default;
 
-    void* m_handle = nullptr;
+    CSharedLibrary m_library;
     decltype(&KVX_KeyCreate) m_keyCreate = nullptr;
     decltype(&KVX_KeyDestroy) m_keyDestroy = nullptr;
     decltype(&KVX_SendEncrypt) m_sendEncrypt = nullptr;

@@ -12,6 +12,7 @@
 #include <vector>
 
 struct git_repository;
+struct SGitFunctions;
 
 class CSiteHistoryRepository {
   public:
@@ -21,7 +22,8 @@ class CSiteHistoryRepository {
     CSiteHistoryRepository& operator=(const CSiteHistoryRepository&) = delete;
 
     // Opens the folder's repository, creating it (with a .gitignore that leaves out the
-    // backup's work folder) when the folder holds none. False with a reason.
+    // backup's work folder) when the folder holds none. False with a reason (also when libgit2
+    // cannot be loaded).
     bool Open(const std::filesystem::path& folder, std::string& error);
     // Stages the files under the given top-level folders (new, changed and removed ones) and
     // commits them with the message, unless the staged tree equals the last commit's. 1
@@ -32,6 +34,8 @@ class CSiteHistoryRepository {
     bool Push(const std::string& remote, std::string& error);
 
   private:
+    std::string m_loadError;
+    const SGitFunctions* m_pGit;  // nullptr when libgit2 cannot be loaded (m_loadError says why)
     git_repository* m_pRepository = nullptr;
 };
 

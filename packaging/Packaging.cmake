@@ -95,10 +95,11 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION comm)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-# The shared libraries (the toolkit, libxml2, SQLite, the C++ runtime) are found by dpkg-shlibdeps; the
-# Japanese fonts are needed for the windows to be readable.
+# The shared libraries (the toolkit, libxml2, SQLite, the C++ runtime) are found by dpkg-shlibdeps;
+# libgit2, loaded only when a backup keeps its history, is named here; the Japanese fonts are
+# needed for the windows to be readable.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-noto-cjk")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-noto-cjk, ${VORNEX_LIBGIT2_PACKAGE}")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${vornex_packaging_dir}/systemd/postinst)

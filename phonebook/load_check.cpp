@@ -1,12 +1,14 @@
 #include "phonebook/load_check.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <map>
 #include <memory>
 #include <optional>
 #include <set>
 #include <utility>
+#include <vector>
 
 #include "phonebook/dial_code.h"
 #include "phonebook/extension_directory.h"
@@ -316,20 +318,45 @@ void CChecker::SpeedDialLine(std::string_view line, int fileLine, const ParsedRe
     ++m_result.storedLines;
 }
 
+// A hash of a packed number's text (its codes up to the first end code) and a usage.
+std::uint32_t PhoneNumberHash(const PackedPhoneNumber& packed, int usage) {
+    std::uint32_t hash = 2166136261u ^ static_cast<std::uint32_t>(usage);
+    for (int i = 0; i < kPhoneNumberLength; ++i) {
+        const auto byte = static_cast<unsigned char>(packed[static_cast<std::size_t>(i / 2)]);
+        const unsigned code = i % 2 == 0 ? byte & 0x0Fu : byte >> 4;
+        if (code == 0) break;
+        hash = (hash ^ code) * 16777619u;
+    }
+    return hash;
+}
+
 void CChecker::ReportDuplicates(const PhoneBookBank& scratch) {
-    // First number of each (phone number, usage) pair; a later one is a duplicate.
-    std::map<std::pair<std::string, int>, int> first;
+    // The first number of each (phone number, usage) pair, in a table addressed by the pair's
+    // hash (a power of two above twice the entries, so that probes stay short); a later number
+    // with the same pair is a duplicate.
+    constexpr std::size_t kSlots = 32768;
+    std::vector<int> first(kSlots, -1);
     for (int number = 0; number < kSpeedDialCount; ++number) {
         const int fileLine = m_lineOfNumber[static_cast<std::size_t>(number)];
         if (fileLine == 0) continue;
         const SpeedDialEntry& entry = scratch.SpeedDial[static_cast<std::size_t>(number)];
         if (entry.PhoneNumber[0] == '\0') continue;
-        std::pair<std::string, int> key(UnpackPhoneNumber(entry.PhoneNumber),
-                                        NumericUsage(FieldText(entry.Usage)));
-        auto [place, inserted] = first.emplace(key, number);
-        if (inserted) continue;
+        const int usage = NumericUsage(FieldText(entry.Usage));
+        std::size_t slot = PhoneNumberHash(entry.PhoneNumber, usage) & (kSlots - 1);
+        for (; first[slot] >= 0; slot = (slot + 1) & (kSlots - 1)) {
+            const SpeedDialEntry& other = scratch.SpeedDial[static_cast<std::size_t>(first[slot])];
+            if (SamePhoneNumber(other.PhoneNumber, entry.PhoneNumber) &&
+                NumericUsage(FieldText(other.Usage)) == usage) {
+                break;
+            }
+        }
+        if (first[slot] < 0) {
+            first[slot] = number;
+            continue;
+        }
         Add(fileLine, number,
-            "短縮番号" + Digits(place->second, 4) + "と電話番号" + Quoted(key.first) +
+            "短縮番号" + Digits(first[slot], 4) + "と電話番号" +
+                Quoted(UnpackPhoneNumber(entry.PhoneNumber)) +
                 "・用途が同じです（重複）。重複登録不可では編集の際に重複エラーになります。");
     }
 }

@@ -4,10 +4,8 @@
 
 #include <array>
 #include <atomic>
-#include <bitset>
 #include <cerrno>
 #include <cstdint>
-#include <mutex>
 
 namespace {
 
@@ -69,28 +67,60 @@ std::optional<std::string> Cp932ToUtf8(std::string_view cp932) {
 
 namespace {
 
-// What the converter says of each CP932 character, asked once per character and kept for the
-// process: by the byte of a single-byte character or lead * 256 + trail of a double-byte one.
-// CP932 is converted character by character without state, so a text converts exactly when
-// each of its characters does.
-enum : std::uint8_t { kCharacterUnknown = 0, kCharacterConverts = 1, kCharacterRefused = 2 };
-std::array<std::atomic<std::uint8_t>, 65536> g_cp932Characters{};
+// What each CP932 code converts to, asked of the converters once per code and kept for the
+// process: single bytes by their value, double bytes by lead * 256 + trail. One word per code:
+// its state in the low byte, the length of its UTF-8 form in the next, and that form (a BMP
+// character, at most three bytes) above. Only the codes a text holds are ever asked, so that a
+// text's first conversion costs no more than its later ones.
+enum : std::uint64_t {
+    kCodeUnknown = 0,
+    kCodeRoundTrips = 1,   // converts to Unicode and back to itself: carried as that character
+    kCodeDefinedOnly = 2,  // converts to Unicode, but back to another code
+    kCodeUndefined = 3,    // converts to nothing
+};
+std::array<std::atomic<std::uint64_t>, 65536> g_cp932Codes{};
 
-bool CharacterConverts(std::string_view character) {
-    const auto index = static_cast<std::size_t>(
-        character.size() == 1 ? static_cast<unsigned char>(character[0])
-                              : static_cast<unsigned char>(character[0]) * 256u +
-                                    static_cast<unsigned char>(character[1]));
-    std::atomic<std::uint8_t>& known = g_cp932Characters[index];
-    std::uint8_t state = known.load(std::memory_order_relaxed);
-    if (state == kCharacterUnknown) {
-        thread_local CConverter converter("UTF-8", "CP932");
-        std::string scratch;
-        state =
-            converter.Append(character, false, scratch) ? kCharacterConverts : kCharacterRefused;
-        if (converter.Usable()) known.store(state, std::memory_order_relaxed);
+// The word of a code as the converters answer it; nullopt when they cannot be opened (nothing
+// is then kept, and the code counts as undefined).
+std::optional<std::uint64_t> AskConverters(std::string_view code) {
+    thread_local CConverter toUtf8("UTF-8", "CP932");
+    thread_local CConverter toCp932("CP932", "UTF-8");
+    if (!toUtf8.Usable() || !toCp932.Usable()) return std::nullopt;
+    std::string utf8;
+    if (!toUtf8.Append(code, false, utf8)) return kCodeUndefined;
+    std::string back;
+    if (!toCp932.Append(utf8, false, back) || back != code || utf8.size() > 3) {
+        return kCodeDefinedOnly;
     }
-    return state == kCharacterConverts;
+    std::uint64_t word = kCodeRoundTrips | (static_cast<std::uint64_t>(utf8.size()) << 8);
+    for (std::size_t k = 0; k < utf8.size(); ++k) {
+        word |= static_cast<std::uint64_t>(static_cast<unsigned char>(utf8[k])) << (16 + 8 * k);
+    }
+    return word;
+}
+
+// The cached word of a code (one byte, or a lead byte and its trail).
+std::uint64_t CodeWord(std::string_view code) {
+    const auto index =
+        static_cast<std::size_t>(code.size() == 1 ? static_cast<unsigned char>(code[0])
+                                                  : static_cast<unsigned char>(code[0]) * 256u +
+                                                        static_cast<unsigned char>(code[1]));
+    std::atomic<std::uint64_t>& known = g_cp932Codes[index];
+    std::uint64_t word = known.load(std::memory_order_relaxed);
+    if ((word & 0xFF) == kCodeUnknown) {
+        const std::optional<std::uint64_t> asked = AskConverters(code);
+        if (!asked) return kCodeUndefined;
+        word = *asked;
+        known.store(word, std::memory_order_relaxed);
+    }
+    return word;
+}
+
+void AppendCodeUtf8(std::string& out, std::uint64_t word) {
+    const auto length = static_cast<std::size_t>((word >> 8) & 0xFF);
+    for (std::size_t k = 0; k < length; ++k) {
+        out.push_back(static_cast<char>((word >> (16 + 8 * k)) & 0xFF));
+    }
 }
 
 }  // namespace
@@ -106,7 +136,7 @@ bool IsCp932Text(std::string_view cp932) {
         // A lead byte at the very end is a character cut short.
         const std::size_t length = IsSjisLeadByte(byte) ? 2 : 1;
         if (i + length > size) return false;
-        if (!CharacterConverts(cp932.substr(i, length))) return false;
+        if ((CodeWord(cp932.substr(i, length)) & 0xFF) == kCodeUndefined) return false;
         i += length;
     }
     return true;
@@ -251,49 +281,6 @@ namespace {
 // First code point of the carriers: byte b (0x80-0xFF) is carried as U+F700 + b.
 constexpr unsigned kCarrierBase = 0xF700;
 
-// Which CP932 codes convert to Unicode and back unchanged: single bytes by their value, double
-// bytes by lead * 256 + trail. Built once, on first use.
-struct RoundTripTable {
-    std::bitset<256> single;
-    std::bitset<65536> twoByte;
-    // Codes that convert to Unicode at all (some of them come back as another code).
-    std::bitset<65536> twoByteDefined;
-};
-
-// True when the code converts to Unicode and back to itself; `defined` says whether it converts
-// to Unicode at all.
-bool RoundTrips(CConverter& toUtf8, CConverter& toCp932, std::string_view code, bool& defined) {
-    std::string utf8;
-    defined = toUtf8.Append(code, false, utf8);
-    std::string back;
-    return defined && toCp932.Append(utf8, false, back) && back == code;
-}
-
-const RoundTripTable& Cp932RoundTrips() {
-    static RoundTripTable table;
-    static std::once_flag once;
-    std::call_once(once, [] {
-        CConverter toUtf8("UTF-8", "CP932");
-        CConverter toCp932("CP932", "UTF-8");
-        bool defined = false;
-        for (unsigned byte = 0x80; byte <= 0xFF; ++byte) {
-            if (IsSjisLeadByte(static_cast<unsigned char>(byte))) continue;
-            const char code[1] = {static_cast<char>(byte)};
-            table.single[byte] = RoundTrips(toUtf8, toCp932, {code, 1}, defined);
-        }
-        for (unsigned lead = 0x81; lead <= 0xFC; ++lead) {
-            if (!IsSjisLeadByte(static_cast<unsigned char>(lead))) continue;
-            for (unsigned trail = 0x40; trail <= 0xFC; ++trail) {
-                const char code[2] = {static_cast<char>(lead), static_cast<char>(trail)};
-                const unsigned index = lead * 256 + trail;
-                table.twoByte[index] = RoundTrips(toUtf8, toCp932, {code, 2}, defined);
-                table.twoByteDefined[index] = defined;
-            }
-        }
-    });
-    return table;
-}
-
 void AppendCarrier(std::string& out, unsigned char byte) {
     const unsigned code = kCarrierBase + byte;
     out.push_back(static_cast<char>(0xE0 | (code >> 12)));
@@ -314,37 +301,30 @@ int CarriedByteAt(std::string_view utf8, std::size_t at) {
 }  // namespace
 
 std::string Cp932ToCarriedUtf8(std::string_view cp932) {
-    const RoundTripTable& table = Cp932RoundTrips();
-    CConverter toUtf8("UTF-8", "CP932");
     std::string out;
     out.reserve(cp932.size() + cp932.size() / 2);
-    // Runs of characters that round-trip are converted in one go.
-    std::size_t runStart = 0;
-    auto flush = [&](std::size_t end) {
-        if (end > runStart) toUtf8.Append(cp932.substr(runStart, end - runStart), true, out);
-    };
     std::size_t i = 0;
     while (i < cp932.size()) {
         const auto byte = static_cast<unsigned char>(cp932[i]);
         if (byte < 0x80) {
+            // ASCII is the same in CP932 and UTF-8.
+            out.push_back(static_cast<char>(byte));
             ++i;
             continue;
         }
         std::size_t width = 1;
-        bool converted = false;
+        std::uint64_t word = kCodeUndefined;
         if (IsSjisLeadByte(byte) && i + 1 < cp932.size()) {
-            const unsigned index = byte * 256u + static_cast<unsigned char>(cp932[i + 1]);
-            if (table.twoByte[index]) {
-                converted = true;
-                width = 2;
-            } else if (table.twoByteDefined[index]) {
-                width = 2;  // both bytes are carried, so that the trail byte is not read as a lead
-            }
+            word = CodeWord(cp932.substr(i, 2));
+            // A code that converts to Unicode but not back has both bytes carried, so that its
+            // trail byte is not read as a lead; an undefined pair carries the lead byte alone.
+            if ((word & 0xFF) != kCodeUndefined) width = 2;
         } else if (!IsSjisLeadByte(byte)) {
-            converted = table.single[byte];
+            word = CodeWord(cp932.substr(i, 1));
         }
-        if (!converted) {
-            flush(i);
+        if ((word & 0xFF) == kCodeRoundTrips) {
+            AppendCodeUtf8(out, word);
+        } else {
             for (std::size_t k = 0; k < width; ++k) {
                 const auto carried = static_cast<unsigned char>(cp932[i + k]);
                 if (carried < 0x80) {
@@ -353,29 +333,40 @@ std::string Cp932ToCarriedUtf8(std::string_view cp932) {
                     AppendCarrier(out, carried);
                 }
             }
-            runStart = i + width;
         }
         i += width;
     }
-    flush(cp932.size());
     return out;
 }
 
 std::string CarriedUtf8ToCp932(std::string_view utf8) {
-    CConverter toCp932("CP932", "UTF-8");
+    thread_local CConverter toCp932("CP932", "UTF-8");
     std::string out;
     out.reserve(utf8.size());
-    std::size_t runStart = 0;
-    // Every carrier begins with 0xEF, which only ever begins a character in UTF-8.
-    for (std::size_t i = utf8.find('\xEF'); i != std::string_view::npos;
-         i = utf8.find('\xEF', i + 1)) {
+    std::size_t i = 0;
+    while (i < utf8.size()) {
+        const auto byte = static_cast<unsigned char>(utf8[i]);
+        if (byte < 0x80) {
+            // ASCII is the same in UTF-8 and CP932.
+            out.push_back(static_cast<char>(byte));
+            ++i;
+            continue;
+        }
         const int carried = CarriedByteAt(utf8, i);
-        if (carried < 0) continue;
-        if (i > runStart) toCp932.Append(utf8.substr(runStart, i - runStart), true, out);
-        out.push_back(static_cast<char>(carried));
-        i += 2;
-        runStart = i + 1;
+        if (carried >= 0) {
+            out.push_back(static_cast<char>(carried));
+            i += 3;
+            continue;
+        }
+        // A run of other characters up to the next ASCII byte or carrier is converted in one
+        // go; a sequence that cannot be converted becomes '?' a byte at a time.
+        std::size_t end = i + 1;
+        while (end < utf8.size() && static_cast<unsigned char>(utf8[end]) >= 0x80 &&
+               CarriedByteAt(utf8, end) < 0) {
+            ++end;
+        }
+        toCp932.Append(utf8.substr(i, end - i), true, out);
+        i = end;
     }
-    if (runStart < utf8.size()) toCp932.Append(utf8.substr(runStart), true, out);
     return out;
 }

@@ -7,7 +7,7 @@ VORNEX_BUILD_PACKAGES=(build-essential cmake pkg-config libxml2-dev libicu-dev l
 VORNEX_FUZZ_PACKAGES=(clang libclang-rt-14-dev llvm)
 VORNEX_TEST_PACKAGES=("${VORNEX_BUILD_PACKAGES[@]}" libgtest-dev libgmock-dev libbenchmark-dev
     ccache git xvfb xauth chromium firefox-esr dpkg-dev desktop-file-utils lintian appstream
-    dbus at-spi2-core python3-pyatspi
+    dbus at-spi2-core python3-pyatspi time
     "${VORNEX_FUZZ_PACKAGES[@]}")
 
 # Node.js for the browser tests: Debian's nodejs and npm, only when no node 18 or later is there.

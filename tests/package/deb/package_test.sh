@@ -30,6 +30,7 @@ deb=$(ls "$scratch"/out/vornex_*_amd64.deb 2>/dev/null | head -n 1)
 [ -n "$deb" ] || fail "no vornex_VERSION_amd64.deb in $scratch/out"
 dpkg-deb -f "$deb" Depends | grep -q 'libwxgtk3.2' || fail "Depends lacks the toolkit: $(dpkg-deb -f "$deb" Depends)"
 dpkg-deb -f "$deb" Depends | grep -q 'fonts-noto-cjk' || fail "Depends lacks the Japanese fonts"
+dpkg-deb -f "$deb" Depends | grep -q 'libgit2-[0-9]' || fail "Depends lacks libgit2, loaded at run time"
 dpkg-deb -f "$deb" Recommends | grep -q 'xdg-utils' || fail "xdg-utils is not recommended"
 if command -v lintian >/dev/null 2>&1; then
     lintian --fail-on error "$deb" >"$scratch/lintian.log" 2>&1 ||

@@ -145,6 +145,26 @@ TEST_F(ContactPlacementTest, UpdateReplacesNameAndReadingOnly) {
     EXPECT_EQ(FieldText(Entry(100).PhoneNumber), "");
 }
 
+TEST_F(ContactPlacementTest, ANumberUpdatedAgainAndAgainIsOnePutWithTheLastName) {
+    Store(500, "0311111111", "Old");
+    ContactImportOptions options = Into(100, 199);
+    options.Update = true;
+    const ImportPlan plan =
+        PlanContactImport(CommittedBank,
+                          {Person("First", {"0311111111"}), Person("New", {"0322222222"}),
+                           Person("Second", {"0311111111"}), Person("Again", {"0322222222"}),
+                           Person("Last", {"0311111111"})},
+                          options);
+    for (std::size_t i : {0u, 2u, 4u}) EXPECT_EQ(plan.Records[i].Report(), "updated 0500");
+    EXPECT_EQ(plan.Records[1].Report(), "imported at 0100");
+    EXPECT_EQ(plan.Records[3].Report(), "updated 0100");
+    EXPECT_EQ(plan.Count(EntryOutcome::Updated), 4);
+    ASSERT_EQ(plan.Puts.size(), 3u) << "0500 once, 0100 imported then updated";
+    ASSERT_TRUE(ApplyContactImport(plan));
+    EXPECT_EQ(FieldText(Entry(500).Name), "Last");
+    EXPECT_EQ(FieldText(Entry(100).Name), "Again");
+}
+
 TEST_F(ContactPlacementTest, AFullUsageListRefusesTheWholeRecordAndItTakesNoNumber) {
     for (int i = 0; i < 29; ++i) Store(1000 + i, std::to_string(100 + i), "M", "110");
     ContactImportOptions options = Into(100, 199);

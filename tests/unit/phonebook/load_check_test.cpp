@@ -12,8 +12,8 @@
 #include "phonebook/local_files.h"
 #include "phonebook/speed_dial.h"
 #include "phonebook/usage_group_list.h"
-#include "support/recording_ui_port.h"
 #include "platform/text_encoding.h"
+#include "support/recording_ui_port.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -109,6 +109,36 @@ TEST_F(LoadCheckTest, ThirtyFirstMemberOfAUsageListIsRefused) {
     EXPECT_EQ(result.findings[0].line, 33);
     EXPECT_EQ(result.findings[0].number, 30);
     EXPECT_NE(result.findings[0].text.find("31件目"), std::string::npos);
+}
+
+TEST_F(LoadCheckTest, DuplicatesOfAFullTableNameTheFirstNumberOfTheirPair) {
+    // 0000-4999 hold distinct numbers, half with usage 1 and half with usage 2; 5000-9999 repeat
+    // them, every third one with the other usage (no duplicate: the pair differs).
+    std::vector<std::string> lines;
+    for (int n = 0; n < 10000; ++n) {
+        const int base = n % 5000;
+        int usage = base % 2 == 0 ? 1 : 2;
+        if (n >= 5000 && n % 3 == 0) usage = 3 - usage;
+        char line[64];
+        std::snprintf(line, sizeof line, "%04d,0%d,Entry,,%d,01,0", n, 3000000 + base, usage);
+        lines.push_back(line);
+    }
+    const std::string text = SpeedDialCsv(lines);
+    const LoadCheckResult result = CheckRecordText(text, text, kLocalFileSpeedDial);
+    std::vector<int> expected;
+    for (int n = 5000; n < 10000; ++n) {
+        if (n % 3 != 0) expected.push_back(n);
+    }
+    std::vector<int> found;
+    for (const LoadFinding& f : result.findings) {
+        ASSERT_NE(f.text.find("重複"), std::string::npos) << f.text;
+        char first[16];
+        std::snprintf(first, sizeof first, "%04d", f.number - 5000);
+        EXPECT_NE(f.text.find(std::string("短縮番号") + first + "と"), std::string::npos) << f.text;
+        EXPECT_EQ(f.line, f.number + 3);
+        found.push_back(f.number);
+    }
+    EXPECT_EQ(found, expected);
 }
 
 TEST_F(LoadCheckTest, WholeFileFindings) {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -47,6 +49,34 @@ TEST(TextEncoding, CarriedTextGivesEveryByteBack) {
     EXPECT_EQ(Cp932ToCarriedUtf8(kCp932), kUtf8);
     EXPECT_EQ(Cp932ToCarriedUtf8("\xED\x40"), "\xEF\x9F\xAD\x40");  // U+F7ED, then '@'
     EXPECT_EQ(CarriedUtf8ToCp932(kUtf8), kCp932);
+}
+
+TEST(TextEncoding, EveryCodeIsCarriedAsItsCharacterOrAsItsBytes) {
+    // Every byte from 0x80 and every lead byte with every following byte, after ASCII and before
+    // a blank (which ends any character): a code that converts to Unicode and back to itself
+    // becomes that character, any other code becomes carriers, and the carried text gives the
+    // bytes back.
+    std::vector<std::string> codes;
+    for (unsigned byte = 0x80; byte <= 0xFF; ++byte) {
+        codes.emplace_back(1, static_cast<char>(byte));
+        if (!IsSjisLeadByte(static_cast<unsigned char>(byte))) continue;
+        for (unsigned trail = 0; trail <= 0xFF; ++trail) {
+            codes.push_back({static_cast<char>(byte), static_cast<char>(trail)});
+        }
+    }
+    int failures = 0;
+    for (const std::string& code : codes) {
+        const std::string text = "A" + code + " ";
+        const std::string carried = Cp932ToCarriedUtf8(text);
+        const std::optional<std::string> utf8 = Cp932ToUtf8(code);
+        const bool roundTrips = utf8 && Utf8ToCp932(*utf8) == code;
+        const bool asCharacter = roundTrips && carried == "A" + *utf8 + " ";
+        const bool asBytes = !roundTrips && carried.find('\xEF') != std::string::npos;
+        const bool back = CarriedUtf8ToCp932(carried) == text;
+        if ((asCharacter || asBytes) && back && IsWellFormedUtf8(carried)) continue;
+        if (++failures <= 5) ADD_FAILURE() << "code " << testing::PrintToString(code);
+    }
+    EXPECT_EQ(failures, 0);
 }
 
 TEST(TextEncoding, LeadByteRanges) {
