@@ -27,10 +27,13 @@
   function pad4(n) { return String(n).padStart(4, '0'); }
   function subOf(number) { return Math.floor(number / PER_PAGE) + 1; }
 
+  // The 200 choices go into the list at once: one change of the list instead of one per choice.
+  var choices = document.createDocumentFragment();
   for (var p = 1; p <= PAGES; p++) {
     var first = (p - 1) * PER_PAGE;
-    select.appendChild(V.el('option', { value: String(p), text: pad4(first) + '`' + pad4(first + PER_PAGE - 1) }));
+    choices.appendChild(V.el('option', { value: String(p), text: pad4(first) + '`' + pad4(first + PER_PAGE - 1) }));
   }
+  select.appendChild(choices);
 
   // One empty row: the number's cell and a field per item.
   function emptyRow() {
