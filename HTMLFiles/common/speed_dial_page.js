@@ -18,13 +18,22 @@
   var current = 0; // sub-page shown, 1..200; 0 before the first load
   var loading = false;
 
+  // Until the first values are drawn, the page's body below its title bar is not laid out: the
+  // browser would otherwise lay out and paint the toolbar and an empty table once before the rows,
+  // and do it all again with them.
+  var firstDraw = document.documentElement.classList;
+  firstDraw.add('vx-first-draw');
+
   function pad4(n) { return String(n).padStart(4, '0'); }
   function subOf(number) { return Math.floor(number / PER_PAGE) + 1; }
 
+  // The 200 choices go into the list at once: one change of the list instead of one per choice.
+  var choices = document.createDocumentFragment();
   for (var p = 1; p <= PAGES; p++) {
     var first = (p - 1) * PER_PAGE;
-    select.appendChild(V.el('option', { value: String(p), text: pad4(first) + '`' + pad4(first + PER_PAGE - 1) }));
+    choices.appendChild(V.el('option', { value: String(p), text: pad4(first) + '`' + pad4(first + PER_PAGE - 1) }));
   }
+  select.appendChild(choices);
 
   // One empty row: the number's cell and a field per item.
   function emptyRow() {
@@ -269,6 +278,7 @@
       var entries = entriesOf(script, sub);
       current = entries.length ? subOf(entries[0].number) : sub;
       render(entries);
+      firstDraw.remove('vx-first-draw');
       editor.showAllProblems = false;
       if (editor.refreshProblems().length) {
         editor.showAllProblems = true;
@@ -293,6 +303,7 @@
       return false;
     }).finally(function () {
       loading = false;
+      firstDraw.remove('vx-first-draw');
       form.classList.remove('loading');
       document.body.dataset.ready = 'true';
     });

@@ -85,6 +85,7 @@
     'fieldset.section{border:1px solid var(--line);border-radius:4px;margin:0 0 1rem;padding:.3rem .6rem .6rem}',
     'fieldset.section legend{font-weight:600;padding:0 .3rem}',
     '.loading{opacity:.55;transition:opacity .15s}',
+    '.vx-first-draw main{display:none}',
     '@media (max-width:760px){html{font-size:14px}main{padding:.5rem .5rem 1.5rem}',
     '.tablewrap{max-height:none}.toolbar .spacer{display:none}}',
     '@media print{.toolbar,.help,.bar a{display:none}.tablewrap{max-height:none;overflow:visible}}'
