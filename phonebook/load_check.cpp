@@ -43,7 +43,27 @@ class CUsageListsGuard {
 };
 
 // A CP932 value for a message: UTF-8 between 「 and 」.
-std::string Quoted(std::string_view cp932) { return "「" + Cp932ToUtf8Lossy(cp932) + "」"; }
+// The field in 「」 as UTF-8, with its control characters shown in caret notation (^I, ^[, ^?)
+// and a C1 control as '?', so that a finding never moves a terminal's cursor, shifts the
+// TAB-separated columns of `check` or starts an escape sequence.
+std::string Quoted(std::string_view cp932) {
+    const std::string utf8 = Cp932ToUtf8Lossy(cp932);
+    std::string text = "「";
+    for (std::size_t i = 0; i < utf8.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(utf8[i]);
+        if (byte < 0x20 || byte == 0x7F) {
+            text += '^';
+            text += static_cast<char>(byte ^ 0x40);
+        } else if (byte == 0xC2 && i + 1 < utf8.size() &&
+                   static_cast<unsigned char>(utf8[i + 1]) <= 0x9F) {
+            text += '?';
+            ++i;
+        } else {
+            text += static_cast<char>(byte);
+        }
+    }
+    return text + "」";
+}
 
 bool HasBlankedCharacter(std::string_view text) {
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -55,6 +75,16 @@ bool HasBlankedCharacter(std::string_view text) {
         }
     }
     return false;
+}
+
+// What the finding of a field with blanked characters says they are.
+std::string_view BlankedCharactersText(std::string_view text) {
+    const bool control = std::any_of(text.begin(), text.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte < 0x20 || byte == 0x7F;
+    });
+    return control ? "の制御文字と \" \\ < > は空白になります。"
+                   : "の \" \\ < > は空白になります。";
 }
 
 // True for text that is valid UTF-8 with at least one character of three bytes or more: a
@@ -262,7 +292,8 @@ void CChecker::SpeedDialLine(std::string_view line, int fileLine, const ParsedRe
                 "に切られます。");
     }
     if (HasBlankedCharacter(storedName)) {
-        Add(fileLine, number, "名前" + Quoted(storedName) + "の \" \\ < > は空白になります。");
+        Add(fileLine, number,
+            "名前" + Quoted(storedName) + std::string(BlankedCharactersText(storedName)));
     }
     CheckEncoding(fileLine, number, "名前", name);
 
@@ -271,7 +302,8 @@ void CChecker::SpeedDialLine(std::string_view line, int fileLine, const ParsedRe
     }
     const std::string filtered = CheckReadingField(fileLine, number, reading, 20);
     if (HasBlankedCharacter(filtered)) {
-        Add(fileLine, number, "ヨミガナ" + Quoted(filtered) + "の \" \\ < > は空白になります。");
+        Add(fileLine, number,
+            "ヨミガナ" + Quoted(filtered) + std::string(BlankedCharactersText(filtered)));
     }
 
     if (!empty) {
@@ -482,7 +514,7 @@ void CChecker::CheckExtension(std::string_view text) {
         }
         if (HasBlankedCharacter(storedName)) {
             Add(fileLine, position,
-                "内線名称" + Quoted(storedName) + "の \" \\ < > は空白になります。");
+                "内線名称" + Quoted(storedName) + std::string(BlankedCharactersText(storedName)));
         }
         CheckEncoding(fileLine, position, "内線名称", name);
 

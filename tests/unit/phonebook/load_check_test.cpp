@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -85,6 +86,7 @@ TEST_F(LoadCheckTest, EachKindOfSpeedDialFindingOnItsOwnLine) {
         {"0015,0311112235,Usage 1015,,1015,01,0", 15, "3文字を超える"},
         {"X016,0311112236,No number,,1,01,0", -1, "先頭が短縮番号ではない"},
         {"0013,0311112237,Again 0013,,1,01,0", 13, "行目にもあります"},
+        {"0016,0311112238,Tab\tEsc\x1B[2J,,1,01,0", 16, "「Tab^IEsc^[[2J」の制御文字と"},
     };
     std::vector<std::string> lines;
     for (const LineCase& c : cases) lines.push_back(c.line);
@@ -94,6 +96,12 @@ TEST_F(LoadCheckTest, EachKindOfSpeedDialFindingOnItsOwnLine) {
     ASSERT_TRUE(result.readable);
     ExpectOneFindingPerLine(result, cases);
     EXPECT_EQ(result.affectedLines, static_cast<int>(cases.size()) - 1);
+    // `check` prints the findings TAB-separated to a terminal: no control byte of a field.
+    for (const LoadFinding& f : result.findings) {
+        EXPECT_TRUE(std::none_of(f.text.begin(), f.text.end(), [](char c) {
+            return static_cast<unsigned char>(c) < 0x20;
+        })) << f.text;
+    }
 }
 
 TEST_F(LoadCheckTest, ThirtyFirstMemberOfAUsageListIsRefused) {
